@@ -1,0 +1,395 @@
+#include "biomass/arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace biomasse {
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr double Inf = std::numeric_limits<double>::infinity();
+constexpr double DoubleMax = std::numeric_limits<double>::max();
+
+double p2(int e) { return std::ldexp(1.0, e); }
+
+// Bit-for-bit equality, except that +0 and -0 count as equal when signedZero
+// is false (the sign of an exact zero sum is not what these tests are about).
+bool sameDouble(double x, double y, bool signedZero = true) {
+  if (x == 0.0 && y == 0.0 && !signedZero) return true;
+  return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y) || (std::isnan(x) && std::isnan(y));
+}
+
+std::string show(double x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a", x);
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Reference: the exact result held as an integer times a power of two, rounded
+// to 24 bits with integer arithmetic only.
+
+struct Exact {
+  bool negative = false;
+  U128 magnitude = 0;
+  int exponent = 0;  // value = magnitude * 2^exponent
+};
+
+struct Parts {
+  bool negative;
+  uint64_t significand;  // below 2^53
+  int exponent;          // value = significand * 2^exponent
+};
+
+Parts partsOf(double x) {
+  uint64_t bits = std::bit_cast<uint64_t>(x);
+  int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0) return {(bits >> 63) != 0, fraction, -1074};
+  return {(bits >> 63) != 0, fraction | (uint64_t{1} << 52), biased - 1075};
+}
+
+int bitLength(U128 x) {
+  int length = 0;
+  while (x != 0) {
+    ++length;
+    x >>= 1;
+  }
+  return length;
+}
+
+double roundExact(const Exact& v) {
+  double magnitude = 0.0;
+  if (v.magnitude != 0) {
+    int top = v.exponent + bitLength(v.magnitude) - 1;
+    int quantum = std::max(top - 23, -1045);  // 24 bits; fixed spacing below 2^-1022
+    U128 kept = 0;
+    if (quantum <= v.exponent) {
+      kept = v.magnitude << (v.exponent - quantum);
+    } else if (quantum - v.exponent < 128) {
+      int shift = quantum - v.exponent;
+      kept = v.magnitude >> shift;
+      U128 rest = v.magnitude - (kept << shift);
+      U128 half = U128{1} << (shift - 1);
+      if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+    }
+    magnitude = std::ldexp(static_cast<double>(static_cast<uint64_t>(kept)), quantum);
+  }
+  return v.negative ? -magnitude : magnitude;
+}
+
+double referenceAdd(double a, double b) {
+  Parts x = partsOf(a), y = partsOf(b);
+  if (x.exponent < y.exponent) std::swap(x, y);
+  int distance = x.exponent - y.exponent;
+  U128 big, small;
+  int exponent;
+  if (distance <= 64) {
+    big = U128{x.significand} << distance;
+    small = y.significand;
+    exponent = y.exponent;
+  } else {
+    // y is below a quarter of x's last bit: only its sign can matter.
+    big = U128{x.significand} << 2;
+    small = y.significand != 0 ? 1 : 0;
+    exponent = x.exponent - 2;
+  }
+  Exact v;
+  v.exponent = exponent;
+  if (x.negative == y.negative) {
+    v.negative = x.negative;
+    v.magnitude = big + small;
+  } else if (big >= small) {
+    v.negative = x.negative;
+    v.magnitude = big - small;
+  } else {
+    v.negative = y.negative;
+    v.magnitude = small - big;
+  }
+  return roundExact(v);
+}
+
+double referenceMul(double a, double b) {
+  Parts x = partsOf(a), y = partsOf(b);
+  return roundExact({x.negative != y.negative, U128{x.significand} * y.significand, x.exponent + y.exponent});
+}
+
+double referenceDiv(double a, double b) {  // b finite and nonzero
+  Parts x = partsOf(a), y = partsOf(b);
+  if (x.significand == 0) return roundExact({x.negative != y.negative, 0, 0});
+  int shift = 116 - bitLength(x.significand);
+  U128 numerator = U128{x.significand} << shift;
+  U128 quotient = numerator / y.significand;
+  bool inexact = numerator % y.significand != 0;
+  // At least 63 quotient bits plus a sticky bit: rounding to 24 bits is exact.
+  return roundExact({x.negative != y.negative, (quotient << 1) | (inexact ? 1 : 0),
+                     x.exponent - y.exponent - shift - 1});
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(RoundTo24BitsTest, RoundsAsTheTableSays) {
+  const double tie = 1 + p2(-24);       // halfway between 1 and 1 + 2^-23
+  const double oddTie = 1 + 3 * p2(-24);  // halfway between 1 + 2^-23 and 1 + 2^-22
+  const double max24 = (2 - p2(-23)) * p2(1023);
+  const double overflowTie = (2 - p2(-24)) * p2(1023);
+  const double tiny = p2(-80);
+  struct Case {
+    const char* name;
+    double x, tail, expected;
+  };
+  const std::vector<Case> cases = {
+      {"tie, no tail: even below", tie, 0.0, 1.0},
+      {"tie, no tail: even above", oddTie, 0.0, 1 + p2(-22)},
+      {"tie, rest above", tie, tiny, 1 + p2(-23)},
+      {"tie, rest below", oddTie, -tiny, 1 + p2(-23)},
+      {"negative tie, no tail", -tie, 0.0, -1.0},
+      {"negative tie, rest beyond", -tie, -tiny, -(1 + p2(-23))},
+      {"negative tie, rest toward zero", -oddTie, tiny, -(1 + p2(-23))},
+      {"just above a tie, tail ignored", tie + p2(-52), -tiny, 1 + p2(-23)},
+      {"just below a tie, tail ignored", tie - p2(-52), tiny, 1.0},
+      {"24-bit value unchanged", 1.5, tiny, 1.5},
+      {"float value unchanged", static_cast<double>(0.1f), 0.0, static_cast<double>(0.1f)},
+      {"carry into the next binade", 2 - p2(-25), 0.0, 2.0},
+      {"tie below a power of two goes to the even power", 2 - p2(-24), 0.0, 2.0},
+      {"tie below a power of two, rest below", 2 - p2(-24), -tiny, 2 - p2(-23)},
+      {"largest 24-bit number", max24, 0.0, max24},
+      {"largest double overflows", DoubleMax, 0.0, Inf},
+      {"negative overflow", -DoubleMax, 0.0, -Inf},
+      {"overflow tie goes to infinity", overflowTie, 0.0, Inf},
+      {"overflow tie, rest above", overflowTie, p2(900), Inf},
+      {"overflow tie, rest below", overflowTie, -p2(900), max24},
+      {"smallest subnormal rounds to zero", p2(-1074), 0.0, 0.0},
+      {"subnormal tie, no tail: even zero", p2(-1046), 0.0, 0.0},
+      {"subnormal tie, rest above", p2(-1046), p2(-1100), p2(-1045)},
+      {"subnormal tie, no tail: even above", 3 * p2(-1046), 0.0, p2(-1044)},
+      {"smallest 24-bit subnormal unchanged", p2(-1045), 0.0, p2(-1045)},
+      {"largest subnormal carries into the normal range", p2(-1022) - p2(-1074), 0.0, p2(-1022)},
+      {"zero", 0.0, 0.0, 0.0},
+      {"negative zero", -0.0, 0.0, -0.0},
+      {"infinity", Inf, 0.0, Inf},
+      {"negative infinity", -Inf, 0.0, -Inf},
+      {"NaN", std::nan(""), 0.0, std::nan("")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double rounded = roundTo24Bits(c.x, c.tail);
+    EXPECT_TRUE(sameDouble(rounded, c.expected)) << show(rounded) << " != " << show(c.expected);
+  }
+}
+
+TEST(RoundTo24BitsTest, NaNWithHalfwayPayloadPassesThrough) {
+  double nan = std::bit_cast<double>(0x7ff0000010000000ULL);  // low 29 bits exactly the half
+  ASSERT_TRUE(std::isnan(nan));
+  EXPECT_TRUE(std::isnan(LegacyArithmetic::add(nan, 1.0)));
+  EXPECT_TRUE(std::isnan(LegacyArithmetic::mul(nan, 1.0)));
+}
+
+TEST(LegacyArithmeticTest, OperationsRoundTheExactResultOnce) {
+  const double tie = 1 + p2(-24);
+  const double tiny = p2(-60);
+  struct Case {
+    const char* name;
+    double result, expected;
+  };
+  const std::vector<Case> cases = {
+      {"exact sum on a tie: even below", LegacyArithmetic::add(1.0, p2(-24)), 1.0},
+      {"exact sum on a tie: even above", LegacyArithmetic::add(1 + p2(-23), p2(-24)), 1 + p2(-22)},
+      {"double sum on a tie, exact above", LegacyArithmetic::add(tie, tiny), 1 + p2(-23)},
+      {"double sum on a tie, exact below", LegacyArithmetic::add(tie, -tiny), 1.0},
+      {"difference on a tie, exact below", LegacyArithmetic::sub(tie, tiny), 1.0},
+      {"negative sum on a tie, exact beyond", LegacyArithmetic::add(-tie, -tiny), -(1 + p2(-23))},
+      {"sum far from a tie", LegacyArithmetic::add(1.0, 0.1), static_cast<double>(1.1f)},
+      // (1 + 2^-52)(1 + 2^-24 - 2^-52) = 1 + 2^-24 + 2^-76 - 2^-104: the double
+      // product is the tie, whose even neighbour would be 1.
+      {"double product on a tie, exact above", LegacyArithmetic::mul(1 + p2(-52), tie - p2(-52)), 1 + p2(-23)},
+      {"negative product on a tie", LegacyArithmetic::mul(-(1 + p2(-52)), tie - p2(-52)), -(1 + p2(-23))},
+      {"exact product on a tie", LegacyArithmetic::mul(tie, 1.0), 1.0},
+      {"exact quotient on a tie", LegacyArithmetic::div(3 * (1 + 3 * p2(-24)), 3.0), 1 + p2(-22)},
+      // Rests far below the smallest subnormal still decide.
+      {"subnormal product on a tie, exact above", LegacyArithmetic::mul(1 + p2(-52), p2(-1046)), p2(-1045)},
+      {"subnormal quotient on a tie, exact above", LegacyArithmetic::div(p2(-1046), 1 - p2(-53)), p2(-1045)},
+      {"negative subnormal quotient", LegacyArithmetic::div(-p2(-1046), 1 - p2(-53)), -p2(-1045)},
+      {"subnormal quotient on a tie, exact below", LegacyArithmetic::div(p2(-1046), 1 + p2(-52)), 0.0},
+      {"product overflows", LegacyArithmetic::mul(p2(1000), p2(100)), Inf},
+      {"negative sum overflows", LegacyArithmetic::add(-DoubleMax, -DoubleMax), -Inf},
+      {"product rounds up to infinity", LegacyArithmetic::mul(DoubleMax, 1.0), Inf},
+      {"quotient by zero", LegacyArithmetic::div(1.0, 0.0), Inf},
+      {"infinity passes through", LegacyArithmetic::add(Inf, 1.0), Inf},
+      {"zero times infinity", LegacyArithmetic::mul(0.0, Inf), std::nan("")},
+      {"zero", LegacyArithmetic::mul(0.0, 3.0), 0.0},
+      {"negative zero", LegacyArithmetic::mul(-0.0, 3.0), -0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(sameDouble(c.result, c.expected)) << show(c.result) << " != " << show(c.expected);
+  }
+}
+
+TEST(LegacyArithmeticTest, ReferenceAgreesWithHandWorkedCases) {
+  // Guards the reference the randomized tests rely on.
+  EXPECT_EQ(referenceAdd(1 + p2(-24), p2(-60)), 1 + p2(-23));
+  EXPECT_EQ(referenceAdd(1 + p2(-24), -p2(-200)), 1.0);
+  EXPECT_EQ(referenceAdd(1.0, p2(-24)), 1.0);
+  EXPECT_EQ(referenceMul(1 + p2(-52), 1 + p2(-24) - p2(-52)), 1 + p2(-23));
+  EXPECT_EQ(referenceDiv(1.0, 3.0), static_cast<double>(1.0f / 3.0f));
+  EXPECT_EQ(referenceDiv(p2(-1046), 1 + p2(-52)), 0.0);
+  EXPECT_EQ(referenceMul(p2(1000), p2(100)), Inf);
+}
+
+// ---------------------------------------------------------------------------
+// Randomized comparison with the reference.
+
+class Operands {
+ public:
+  explicit Operands(uint64_t seed) : random_(seed) {}
+
+  double bits24(int minExponent, int maxExponent) {
+    return withSign(std::ldexp(static_cast<double>(between(1u << 23, (1u << 24) - 1)),
+                               between(minExponent, maxExponent) - 23));
+  }
+  double full(int minExponent, int maxExponent) {
+    return withSign(std::ldexp(static_cast<double>(between(uint64_t{1} << 52, (uint64_t{1} << 53) - 1)),
+                               between(minExponent, maxExponent) - 52));
+  }
+  double anyFinite() {
+    double x;
+    do {
+      x = std::bit_cast<double>(random_());
+    } while (!std::isfinite(x));
+    return x;
+  }
+  // A number halfway between two 24-bit numbers: normal, subnormal or at the
+  // overflow threshold.
+  double tie() {
+    switch (between(0, 5)) {
+      case 0:
+        return withSign(static_cast<double>(2 * between(1u, (1u << 23) - 1) + 1) * p2(-1046));
+      case 1:
+        return withSign((2 - p2(-24)) * p2(1023));
+      default:
+        return withSign(std::ldexp(static_cast<double>(2 * between(1u << 23, (1u << 24) - 1) + 1),
+                                   between(-60, 60) - 24));
+    }
+  }
+  template <typename T>
+  T between(T low, T high) {
+    return std::uniform_int_distribution<T>(low, high)(random_);
+  }
+
+ private:
+  double withSign(double x) { return between(0, 1) ? -x : x; }
+  std::mt19937_64 random_;
+};
+
+using BinaryOp = double (*)(double, double);
+
+struct OpUnderTest {
+  const char* name;
+  BinaryOp legacy;
+  BinaryOp reference;
+};
+
+const OpUnderTest Ops[] = {
+    {"add", &LegacyArithmetic::add, &referenceAdd},
+    {"mul", &LegacyArithmetic::mul, &referenceMul},
+    {"div", &LegacyArithmetic::div, &referenceDiv},
+};
+
+void expectAgreement(const OpUnderTest& op, double a, double b) {
+  double got = op.legacy(a, b);
+  double want = op.reference(a, b);
+  // The sign of an exact zero sum (+0) is IEEE's, not a rounding question.
+  ASSERT_TRUE(sameDouble(got, want, false))
+      << op.name << "(" << show(a) << ", " << show(b) << ") = " << show(got) << ", want " << show(want);
+}
+
+TEST(LegacyArithmeticTest, RandomOperandsMatchExactReference) {
+  Operands gen(20240611);
+  for (const OpUnderTest& op : Ops) {
+    SCOPED_TRACE(op.name);
+    for (int i = 0; i < 100000; ++i) {
+      double a, b;
+      switch (i % 4) {
+        case 0: a = gen.bits24(-30, 30); b = gen.bits24(-30, 30); break;
+        case 1: a = gen.bits24(-30, 30); b = gen.full(-30, 30); break;
+        case 2: a = gen.full(-30, 30); b = gen.full(-30, 30); break;
+        default: a = gen.anyFinite(); b = gen.anyFinite(); break;
+      }
+      if (b == 0.0) continue;
+      expectAgreement(op, a, b);
+    }
+  }
+}
+
+// Operand pairs whose double result is exactly a tie, found by stepping one
+// operand through the doubles next to tie / other (or tie * other).
+struct TieCases {
+  std::vector<std::pair<double, double>> sums, products, quotients;
+};
+
+TieCases findTieCases() {
+  Operands gen(77);
+  TieCases found;
+  for (int i = 0; i < 4000; ++i) {
+    double t = gen.tie();
+    double other = gen.full(0, 0);
+    // Sums: the tie split into two exact parts, or the tie plus a rest too
+    // small for the double sum.
+    double part = static_cast<double>(static_cast<float>(t * 0.3));
+    if (t - part + part == t) found.sums.push_back({t - part, part});
+    found.sums.push_back({t, std::ldexp(gen.full(0, 0), std::ilogb(t) - 60)});
+    // Products and quotients on a tie, mostly with a nonzero rest.
+    double nearProduct = t / other, nearQuotient = t * other;
+    for (int step = 0; step < 4; ++step) {
+      nearProduct = std::nextafter(nearProduct, 0.0);
+      nearQuotient = std::nextafter(nearQuotient, 0.0);
+    }
+    for (int step = 0; step < 8; ++step) {
+      if (other * nearProduct == t) found.products.push_back({other, nearProduct});
+      if (nearQuotient / other == t) found.quotients.push_back({nearQuotient, other});
+      nearProduct = std::nextafter(nearProduct, 2 * nearProduct);
+      nearQuotient = std::nextafter(nearQuotient, 2 * nearQuotient);
+    }
+    found.products.push_back({t, 1.0});   // exact
+    found.quotients.push_back({t * 4.0 > DoubleMax ? t : t * 4.0, t * 4.0 > DoubleMax ? 1.0 : 4.0});  // exact
+  }
+  return found;
+}
+
+TEST(LegacyArithmeticTest, DoubleResultsOnATieMatchExactReference) {
+  TieCases cases = findTieCases();
+  struct Group {
+    const OpUnderTest& op;
+    const std::vector<std::pair<double, double>>& pairs;
+  };
+  for (const Group& group : {Group{Ops[0], cases.sums}, Group{Ops[1], cases.products}, Group{Ops[2], cases.quotients}}) {
+    SCOPED_TRACE(group.op.name);
+    int decidedByRest = 0, roundedUp = 0, roundedDown = 0;
+    for (auto [a, b] : group.pairs) {
+      expectAgreement(group.op, a, b);
+      double onTie = group.op.legacy == &LegacyArithmetic::add ? a + b
+                     : group.op.legacy == &LegacyArithmetic::mul ? a * b
+                                                                  : a / b;
+      double result = group.op.legacy(a, b);
+      if (!sameDouble(result, roundTo24Bits(onTie, 0.0))) ++decidedByRest;
+      (std::fabs(result) > std::fabs(onTie) ? roundedUp : roundedDown)++;
+    }
+    // The search must have produced both kinds of rest and both directions.
+    EXPECT_GT(decidedByRest, 100);
+    EXPECT_GT(roundedUp, 100);
+    EXPECT_GT(roundedDown, 100);
+  }
+}
+
+}  // namespace
+}  // namespace biomasse

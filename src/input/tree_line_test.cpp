@@ -1,0 +1,159 @@
+#include "input/tree_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace biomasse {
+namespace {
+
+struct Placement {
+  size_t column;  // 1-based
+  std::string text;
+};
+
+// A line of `length` blanks with each text written from its column on.
+std::string lineOf(size_t length, const std::vector<Placement>& placements) {
+  std::string line(length, ' ');
+  for (const Placement& p : placements) {
+    EXPECT_LE(p.column - 1 + p.text.size(), length) << "text \"" << p.text << "\" does not fit";
+    line.replace(p.column - 1, p.text.size(), p.text);
+  }
+  return line;
+}
+
+struct Expected {
+  int32_t period;
+  int32_t speciesGroup;
+  float diameter;
+  float height;
+  int32_t fstFlag;
+  int32_t deadFlag;
+};
+
+struct Case {
+  std::string name;
+  std::string line;
+  Expected expected;
+};
+
+void checkCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + ": \"" + c.line.substr(0, 90) + "\"");
+    const TreeLine tree = parseTreeLine(c.line);
+    EXPECT_EQ(tree.period, c.expected.period);
+    EXPECT_EQ(linePeriod(c.line), c.expected.period);
+    EXPECT_EQ(tree.speciesGroup, c.expected.speciesGroup);
+    EXPECT_EQ(tree.diameter, static_cast<double>(c.expected.diameter));
+    EXPECT_EQ(tree.height, static_cast<double>(c.expected.height));
+    EXPECT_EQ(tree.fstFlag, c.expected.fstFlag);
+    EXPECT_EQ(tree.deadFlag, c.expected.deadFlag);
+  }
+}
+
+// An 80-character tree line with a digit in each column next to a field
+// (columns 7, 18, 19, 25, 26, 32, 56 and 68), which no cut may reach.
+std::string line80() {
+  return lineOf(80, {{1, "     3"},
+                     {7, "7"},
+                     {17, "4"},
+                     {18, "9"},
+                     {19, "8"},
+                     {20, " 23.4"},
+                     {25, "5"},
+                     {26, "6"},
+                     {27, "18.25"},
+                     {32, "2"},
+                     {56, "5"},
+                     {57, "2"},
+                     {67, "1"},
+                     {68, "8"}});
+}
+
+TEST(TreeLineTest, ColumnsOfAFullLine) {
+  const std::vector<Case> cases = {
+      {"80 characters", line80(), {3, 4, 23.4f, 18.25f, 2, 1}},
+      // One more trailing blank moves the end-placed fields one column right:
+      // height from columns 28-32, fst 58-63, dead 63-68.
+      {"81 characters", line80() + " ", {3, 4, 23.4f, 8.252f, 0, 18}},
+      {"shared column L-18", lineOf(80, {{62, "1"}}), {0, 0, 0.0f, 0.0f, 1, 1}},
+      {"fst ends before L-18", lineOf(80, {{61, "1"}}), {0, 0, 0.0f, 0.0f, 1, 0}},
+      {"dead starts after L-18", lineOf(80, {{63, "1"}}), {0, 0, 0.0f, 0.0f, 0, 1}},
+      {"3000 characters",
+       lineOf(3000, {{1, "11"}, {17, "9"}, {20, "  7.5"}, {2947, "31.5"}, {2977, "1"},
+                     {2987, "1"}, {2988, "5"}}),
+       {11, 9, 7.5f, 31.5f, 1, 1}},
+  };
+  checkCases(cases);
+}
+
+TEST(TreeLineTest, FieldValues) {
+  const auto withPeriod = [](std::string text) { return lineOf(80, {{1, std::move(text)}}); };
+  const auto withSpecies = [](std::string text) { return lineOf(80, {{17, std::move(text)}}); };
+  const auto withDiameter = [](std::string text) { return lineOf(80, {{20, std::move(text)}}); };
+  const auto withFst = [](std::string text) { return lineOf(80, {{57, std::move(text)}}); };
+  const auto withDead = [](std::string text) { return lineOf(80, {{63, std::move(text)}}); };
+  const int32_t Invalid = std::numeric_limits<int32_t>::min();
+  const std::vector<Case> cases = {
+      {"empty line", "", {0, 0, 0.0f, 0.0f, 0, 0}},
+      {"heading", "Period  Baumart  BHD   Hoehe     Toth   Fst         Bemerkung          Ende",
+       {0, 0, 0.0f, 0.0f, 0, 0}},
+      {"period 3.9", withPeriod("3.9"), {3, 0, 0.0f, 0.0f, 0, 0}},
+      {"period -0.5", withPeriod("-0.5"), {0, 0, 0.0f, 0.0f, 0, 0}},
+      {"period -2", withPeriod("    -2"), {-2, 0, 0.0f, 0.0f, 0, 0}},
+      {"period after a TAB", withPeriod("\t12"), {12, 0, 0.0f, 0.0f, 0, 0}},
+      {"period too large", withPeriod("9e9"), {Invalid, 0, 0.0f, 0.0f, 0, 0}},
+      {"period with seven digits", withPeriod("1234567"), {123456, 0, 0.0f, 0.0f, 0, 0}},
+      {"species 12 reads column 17", withSpecies("12"), {0, 1, 0.0f, 0.0f, 0, 0}},
+      {"species 0", withSpecies("0"), {0, 0, 0.0f, 0.0f, 0, 0}},
+      {"species letter", withSpecies("F"), {0, 0, 0.0f, 0.0f, 0, 0}},
+      {"species blank in column 17", lineOf(80, {{16, "5"}}), {0, 0, 0.0f, 0.0f, 0, 0}},
+      {"diameter 23,4", withDiameter("23,4"), {0, 0, 23.0f, 0.0f, 0, 0}},
+      {"diameter 123.45 cut to five", withDiameter("123.45"), {0, 0, 123.4f, 0.0f, 0, 0}},
+      {"diameter exponent", withDiameter("25e-1"), {0, 0, 2.5f, 0.0f, 0, 0}},
+      {"flags 1", lineOf(80, {{57, "1"}, {67, "1"}}), {0, 0, 0.0f, 0.0f, 1, 1}},
+      {"fst 0.99", withFst("0.99"), {0, 0, 0.0f, 0.0f, 0, 0}},
+      {"fst 1.5", withFst("1.5"), {0, 0, 0.0f, 0.0f, 1, 0}},
+      {"dead 0.99", withDead("0.99"), {0, 0, 0.0f, 0.0f, 0, 0}},
+      {"dead 1.5", withDead("1.5"), {0, 0, 0.0f, 0.0f, 0, 1}},
+  };
+  checkCases(cases);
+}
+
+TEST(TreeLineTest, DiameterKeepsTheSinglePrecisionValue) {
+  const TreeLine tree = parseTreeLine(line80());
+  EXPECT_EQ(tree.diameter, static_cast<double>(23.4f));
+  EXPECT_LT(tree.diameter, 23.4);  // the float nearest 23.4 lies below it
+}
+
+// Short lines: every cut ends at the line's end, and end-placed fields start
+// at column 1 once the line is too short for their offset.
+TEST(TreeLineTest, ShortLines) {
+  const std::vector<Case> cases = {
+      {"5 characters", "12345", {12345, 0, 12345.0f, 12345.0f, 12345, 12345}},
+      {"10 characters", "12345.6789", {12345, 0, 0.6789f, 12345.0f, 12345, 12345}},
+      {"16 characters, no column 17", lineOf(16, {{12, "98765"}}), {0, 0, 98765.0f, 0.0f, 0, 0}},
+      {"17 characters", lineOf(17, {{17, "6"}}), {0, 6, 6.0f, 0.0f, 0, 0}},
+      // At most 19: dead, fst and height from column 1, diameter its last five.
+      {"19 characters", lineOf(19, {{1, "2.5"}, {16, "33.5"}}), {2, 3, 33.5f, 2.5f, 2, 2}},
+      // 20: dead moves to columns 2-7, fst stays at 1-6.
+      {"20 characters", lineOf(20, {{1, "12"}}), {12, 0, 0.0f, 12.0f, 12, 2}},
+      {"21 characters", lineOf(21, {{17, "5"}, {19, "6.5"}}), {0, 5, 5.0f, 0.0f, 0, 0}},
+      {"23 characters", lineOf(23, {{19, "4.125"}}), {0, 0, 4.125f, 0.0f, 0, 0}},
+      // 24: fst from columns 1-6, dead from 6-11, diameter at its place 20-24.
+      {"24 characters", lineOf(24, {{6, "3"}, {21, "44.5"}}), {3, 0, 44.5f, 0.0f, 3, 3}},
+      // 25: fst moves to columns 2-7, dead to 7-12.
+      {"25 characters", lineOf(25, {{1, "3"}, {7, "4"}}), {3, 0, 0.0f, 3.0f, 4, 4}},
+      // 54: height from columns 1-5; 55: from 2-6.
+      {"54 characters", lineOf(54, {{1, "12.5"}, {36, "1"}}), {12, 0, 0.0f, 12.5f, 1, 1}},
+      {"55 characters", lineOf(55, {{1, "12.5"}, {6, "7"}}), {12, 0, 0.0f, 2.5f, 0, 0}},
+  };
+  checkCases(cases);
+}
+
+}  // namespace
+}  // namespace biomasse

@@ -1,0 +1,28 @@
+// The number format of the result table (and of the progress display).
+//
+// General notation with six significant digits: the value is expanded to 17
+// significant decimal digits, then rounded to six (a 7th digit of 5 or more
+// rounds up). With X the decimal exponent after rounding, -4 <= X < 6 is
+// written in fixed notation, anything else as d.ddddde+XXX with a sign and
+// exactly three exponent digits. Trailing zeros after the point are removed,
+// and the point when nothing follows it. "." whatever the locale.
+// Non-finite values: "1.#INF", "-1.#INF", "-1.#IND" / "1.#IND" (a NaN whose
+// payload is zero), "1.#QNAN" / "-1.#QNAN" (any other NaN); the minus comes
+// from the sign bit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace biomasse {
+
+// Appends the formatted value to out.
+void appendNumber(std::string& out, double value);
+
+// The formatted value as a string (for tests and the progress text).
+std::string formatNumber(double value);
+
+// The display's form: rounded to single precision first, then formatted.
+std::string formatDisplayNumber(double value);
+
+}  // namespace biomasse

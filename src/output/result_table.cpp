@@ -1,0 +1,86 @@
+#include "output/result_table.h"
+
+#include <charconv>
+
+#include "biomass/species_group.h"
+#include "output/number_format.h"
+
+namespace biomasse {
+
+namespace {
+
+// The kind part of a value column's header, in the order of Kind.
+constexpr std::string_view KindSuffixes[KindCount] = {
+    "t/ha",      "Ag t/ha",      "Bg t/ha",       //
+    "Toth t/ha", "Toth Ag t/ha", "Toth Bg t/ha",  //
+    "Fst t/ha",  "Fst Ag t/ha",  "Fst Bg t/ha",
+};
+
+constexpr std::string_view WholePlotPrefix = "G";
+constexpr std::string_view WholePlotLabel = "Gesamt";
+constexpr std::string_view LineEnd = "\r\n";
+
+std::string_view groupPrefix(int group) {
+  return group == 0 ? WholePlotPrefix : SpeciesGroups[group - 1].prefix;
+}
+
+std::string_view groupLabel(int group) {
+  return group == 0 ? WholePlotLabel : SpeciesGroups[group - 1].rowLabel;
+}
+
+std::string buildHeaderLine() {
+  std::string line = "Plot Name\tPeriode\tGesamt 1ha";
+  for (int group = 0; group < GroupCount; ++group) {
+    if (group > 0) line += "\tArt";
+    for (std::string_view suffix : KindSuffixes) {
+      line += '\t';
+      line += groupPrefix(group);
+      line += ' ';
+      line += suffix;
+    }
+  }
+  line += "\tTime (sec)\tRuntime (sec)";
+  line += LineEnd;
+  return line;
+}
+
+void appendInteger(std::string& out, int value) {
+  char text[16];
+  std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+  out.append(text, written.ptr);
+}
+
+}  // namespace
+
+const std::string& headerLine() {
+  static const std::string line = buildHeaderLine();
+  return line;
+}
+
+namespace detail {
+
+void appendRowFields(std::string& out, std::string_view plotName, int period,
+                     const double (&tonnes)[GroupCount][KindCount]) {
+  out += plotName;
+  out += '\t';
+  appendInteger(out, period);
+  for (int group = 0; group < GroupCount; ++group) {
+    out += '\t';
+    out += groupLabel(group);
+    for (double value : tonnes[group]) {
+      out += '\t';
+      appendNumber(out, value);
+    }
+  }
+  out += "\tTime (sek):\t";
+}
+
+void appendRowTail(std::string& out, double seconds) {
+  appendNumber(out, seconds);
+  out += '\t';
+  out += LineEnd;
+}
+
+}  // namespace detail
+
+}  // namespace biomasse

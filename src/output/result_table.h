@@ -1,0 +1,33 @@
+// The bytes of the result table: the header line and the row lines.
+//
+// Header: 104 texts joined by tabs, CR LF; 103 tabs. Row: plot name, period,
+// "Gesamt", nine values, then for each species group its label and nine
+// values, "Time (sek):", the run time in seconds, one more tab, CR LF; 104
+// tabs. Values are the kilogram sums divided by 1000.0 in the run's
+// arithmetic. All texts are Latin-1 bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "biomass/period_totals.h"
+
+namespace biomasse {
+
+// The header line, CR LF included.
+const std::string& headerLine();
+
+// Appends fields 1 to 103 of a row and the tab after field 103: everything
+// but the run time and the line end, which appendRowEnd adds.
+template <typename Arith>
+void appendRowStart(std::string& out, std::string_view plotName, int period,
+                    const double (&sums)[GroupCount][KindCount]);
+
+// Appends the run time (elapsedMs / 1000.0 in the run's arithmetic), the
+// final tab and CR LF.
+template <typename Arith>
+void appendRowEnd(std::string& out, double elapsedMs);
+
+}  // namespace biomasse
+
+#include "output/result_table_impl.h"

@@ -1,0 +1,58 @@
+// Where the run shows its progress: a window, a status line on the terminal,
+// or nowhere. The run calls these from its one writer thread; none of them
+// blocks the computation for long (a window draws at a bounded frame rate).
+//
+// Texts are UTF-8. Warnings and the summary go to standard error in every
+// mode but the quiet one, so that a terminal's status line is redrawn around
+// them instead of being broken up.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace biomasse {
+
+// The three values of the pass screen, already in the display's number format.
+struct PassScreen {
+  std::string fileNumber;      // 1-based number of the file being processed
+  std::string elapsedSeconds;  // run time so far
+  std::string progress;        // (file number - 1) * 100 / number of files
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // The working-directory line and the start screen ("Starte", "Berechnung...").
+  virtual void showStart(const std::string& workingDirectory) = 0;
+  // The pass screen. The run calls it at most once per frameIntervalMs(), and
+  // always once with the final state before showFinished.
+  virtual void showPass(const PassScreen& screen) = 0;
+  virtual int frameIntervalMs() const = 0;
+  // A warning or other message line for the user.
+  virtual void showMessage(const std::string& text) = 0;
+  // "Fertig..." and the one-line summary.
+  virtual void showFinished(const std::string& summary) = 0;
+  // Waits until the user closes the window; returns at once without one.
+  virtual void waitForClose() = 0;
+};
+
+enum class DisplayMode { Auto, Window, Terminal, None };
+
+struct DisplayOptions {
+  DisplayMode mode = DisplayMode::Auto;
+  bool quiet = false;          // errors only
+  bool closeWhenDone = false;  // the window closes by itself after "Fertig..."
+};
+
+// Makes the display the options ask for. For Window mode without a usable
+// display it returns nullptr and sets *error.
+std::unique_ptr<Display> makeDisplay(const DisplayOptions& options, std::string* error);
+
+// The plain displays, also used as the window's fall-back.
+std::unique_ptr<Display> makeTerminalDisplay(bool quiet);
+std::unique_ptr<Display> makeSilentDisplay(bool quiet);
+
+// Errors always reach standard error, whatever the display.
+void printError(const std::string& text);
+
+}  // namespace biomasse

@@ -1,0 +1,74 @@
+#include "platform/file_name_encoding.h"
+
+#include <cstdint>
+
+namespace biomasse {
+
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F and the Unicode characters they stand for;
+// 0 marks the five bytes that are unassigned.
+constexpr uint16_t HighControlBlock[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+char windows1252Byte(uint32_t codePoint) {
+  if (codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0)) return '?';
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
+  for (int i = 0; i < 32; ++i) {
+    if (HighControlBlock[i] == codePoint) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+// Length of the valid UTF-8 sequence at s[pos] and its code point, or 0.
+size_t decodeUtf8(std::string_view s, size_t pos, uint32_t* codePoint) {
+  auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
+  uint8_t lead = byte(pos);
+  size_t length;
+  uint32_t value, minimum;
+  if (lead < 0x80) {
+    *codePoint = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (pos + length > s.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    uint8_t next = byte(pos + i);
+    if ((next & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *codePoint = value;
+  return length;
+}
+
+}  // namespace
+
+std::string toWindows1252(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  size_t pos = 0;
+  while (pos < name.size()) {
+    uint32_t codePoint = 0;
+    size_t length = decodeUtf8(name, pos, &codePoint);
+    if (length == 0) {
+      out += name[pos];  // not UTF-8: keep the byte as it is
+      pos += 1;
+    } else {
+      out += windows1252Byte(codePoint);
+      pos += length;
+    }
+  }
+  return out;
+}
+
+}  // namespace biomasse

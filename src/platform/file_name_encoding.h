@@ -1,0 +1,15 @@
+// Entry names on Linux are UTF-8 bytes; the result table is single-byte
+// Windows-1252. toWindows1252 converts a name character by character: a valid
+// UTF-8 sequence becomes its Windows-1252 byte, or "?" when Windows-1252 lacks
+// the character; every control character becomes "?"; a byte that is not part
+// of valid UTF-8 passes through unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace biomasse {
+
+std::string toWindows1252(std::string_view name);
+
+}  // namespace biomasse

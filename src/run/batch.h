@@ -1,0 +1,40 @@
+// The batch run: a tree-list directory in, rows appended to the result table.
+//
+// runBatch lists the data directory once, opens the result table for
+// appending (creating it if need be), appends a header and then, for each of
+// the first maxFiles readable regular files in listing order, eleven rows
+// (periods 1 to 11). It returns the process's exit status: 0 when every row
+// was written (warnings allowed), 1 when the run failed. On failure before
+// the first write nothing is written and no file is created.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "biomass/arithmetic.h"
+#include "platform/display.h"
+
+namespace biomasse {
+
+constexpr int MaxFiles = 2500;
+constexpr const char* ResultFileName = "Zdatei_schreiben.txt";
+
+struct RunOptions {
+  std::string dataDir = "Data";
+  std::string outputPath;  // empty: dataDir/Zdatei_schreiben.txt; "-": standard output
+  int64_t maxFiles = MaxFiles;
+  Precision precision = Precision::Legacy;
+  int jobs = 0;  // 0: one per core
+};
+
+struct RunSummary {
+  int64_t filesProcessed = 0;
+  int64_t filesSkipped = 0;  // not a readable regular file, at listing or reading time
+  int64_t rowsWritten = 0;
+  int64_t warnings = 0;
+  double elapsedMs = 0;
+};
+
+int runBatch(const RunOptions& options, Display& display, RunSummary* summary);
+
+}  // namespace biomasse

@@ -1,0 +1,146 @@
+#include "run/file_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "biomass/period_totals.h"
+#include "input/line_splitter.h"
+#include "input/tree_line.h"
+#include "output/result_table.h"
+#include "plotgen.h"
+
+namespace biomasse {
+namespace {
+
+// The plain reading: eleven passes, each from the first line, each stopping
+// after the first line whose period exceeds the pass.
+template <typename Arith>
+std::array<std::string, PeriodCount> elevenPassRows(std::string_view data, std::string_view plotName) {
+  std::array<std::string, PeriodCount> rows;
+  BasicPeriodTotals<Arith> totals;
+  for (int pass = 2; pass <= 12; ++pass) {
+    int32_t lastPeriod = 1;
+    size_t pos = 0;
+    while (pos < data.size() && lastPeriod <= pass) {
+      size_t end = findLineEnd(data, pos);
+      std::string_view line = data.substr(pos, end - pos);
+      pos = end >= data.size() ? data.size() : skipLineEnd(data, end);
+      lastPeriod = linePeriod(line);
+      if (lastPeriod == pass - 1) totals.addTree(parseTreeLine(line));
+    }
+    appendRowStart<Arith>(rows[pass - 2], plotName, pass - 1, totals.sums);
+    totals.reset();
+  }
+  return rows;
+}
+
+std::string shuffledLines(const std::string& text, std::mt19937& random) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end + 1 - start));
+    start = end + 1;
+  }
+  // Move a few lines to other places: the file is then out of period order.
+  for (int i = 0; i < 6 && lines.size() > 1; ++i) {
+    std::swap(lines[random() % lines.size()], lines[random() % lines.size()]);
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line;
+  return out;
+}
+
+std::string randomPeriodFile(std::mt19937& random) {
+  static const char* const Lines[] = {
+      "%6d         1" "1  23.4   21.7  9.8    60 0.0430  17.4    0     0   1.0   2.00\r\n",
+      "%6d         2" "5  31.0   27.0 12.2    90 0.0755  21.6    1     0   1.0   2.00\r\n",
+      "%6d         3" "9  12.5   12.1  5.4    40 0.0123   9.7    0     1   1.0   2.00\r\n",
+  };
+  std::string out;
+  int count = 1 + static_cast<int>(random() % 40);
+  for (int i = 0; i < count; ++i) {
+    char line[128];
+    int period = static_cast<int>(random() % 15) - 1;  // -1 to 13, with gaps
+    std::snprintf(line, sizeof line, Lines[random() % 3], period);
+    out += line;
+  }
+  return out;
+}
+
+TEST(FileRows, SingleReadEqualsElevenPassesBitForBit) {
+  std::mt19937 random(7);
+  std::vector<std::string> files;
+  plotgen::PlotOptions small;
+  small.minTrees = 3;
+  small.maxTrees = 30;
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    std::string plot = plotgen::generatePlot(seed, small);
+    files.push_back(plot);
+    files.push_back(shuffledLines(plot, random));
+  }
+  for (int i = 0; i < 200; ++i) files.push_back(randomPeriodFile(random));
+  files.push_back("");
+  files.push_back("     3         11  20.0   18.0");  // no line end at all
+
+  FileRows rows;
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE("file " + std::to_string(i));
+    computeFileRows(Precision::Legacy, files[i], "Plot", &rows);
+    EXPECT_EQ(rows.rowStarts, elevenPassRows<LegacyArithmetic>(files[i], "Plot"));
+    computeFileRows(Precision::Double, files[i], "Plot", &rows);
+    EXPECT_EQ(rows.rowStarts, elevenPassRows<DoubleArithmetic>(files[i], "Plot"));
+  }
+}
+
+TEST(FileRows, CountsTheLinesThatStandAfterALaterPeriod) {
+  auto line = [](int period) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%6d         11  20.0\n", period);
+    return std::string(text);
+  };
+  struct Case {
+    std::vector<int> periods;
+    int64_t passedOver;
+  };
+  std::vector<Case> cases = {
+      {{1, 2, 3, 4}, 0},
+      {{1, 1, 2, 2, 3}, 0},
+      {{1, 3, 2}, 0},         // period 3 stops pass 3 only after the line, so the 2 still counts
+      {{1, 4, 2}, 1},         // pass 3 stops at the 4: the 2 is passed over
+      {{5, 1, 2, 3, 4}, 3},   // the 1, 2 and 3 are passed over, the 4 counts
+      {{12, 11, 0, 1}, 1},    // 11 counts (12 <= 12); the 1 does not; period 0 is never counted
+      {{1, 2, 1}, 0},         // a 1 after a 2 still counts for period 1
+  };
+  FileRows rows;
+  for (const Case& c : cases) {
+    std::string data;
+    for (int period : c.periods) data += line(period);
+    SCOPED_TRACE(data);
+    computeFileRows(Precision::Legacy, data, "x", &rows);
+    EXPECT_EQ(rows.passedOverLines, c.passedOver);
+    EXPECT_EQ(rows.lineCount, static_cast<int64_t>(c.periods.size()));
+  }
+}
+
+TEST(FileRows, PlotNameIsTheFirstTenCharactersInWindows1252) {
+  struct Case {
+    std::string entry, plot;
+  };
+  std::vector<Case> cases = {
+      {"B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC" "ck_1.txt", "B\xE4ume_K\xF6ni"},
+      {"kurz.txt", "kurz.txt"},
+      {"Fl\xC3\xA4" "che\xE2\x82\xAC.txt", "Fl\xE4" "che\x80.tx"},     // the euro sign has a byte of its own
+      {"\xE6\x9D\xBE_Kiefer_Parzelle", "?_Kiefer_P"},                  // a CJK character has none
+      {"Tab\there", "Tab?here"},                                      // control characters become "?"
+      {"\xFF\xFE_alt_1252.txt", "\xFF\xFE_alt_125"},                  // not UTF-8: kept as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(plotNameOf(c.entry), c.plot);
+  }
+}
+
+}  // namespace
+}  // namespace biomasse
