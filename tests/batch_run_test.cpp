@@ -24,7 +24,7 @@ struct Fixture {
     plotgen::PlotOptions options;
     options.minTrees = 5;
     options.maxTrees = 12;
-    ASSERT_TRUE(plotgen::writePlots(data, count, 42, options));
+    if (!plotgen::writePlots(data, count, 42, options)) ADD_FAILURE() << "cannot write plots";
   }
   std::string result() const { return readFile(data + "/Zdatei_schreiben.txt"); }
 };
@@ -56,7 +56,7 @@ TEST(BatchRun, NoArgumentsInADirectoryWithDataAppendsTheTableThere) {
     ASSERT_GE(lines[i].size(), 3u);
     EXPECT_EQ(lines[i].substr(lines[i].size() - 3), "\t\r\n");
     std::vector<std::string> fields = splitFields(lines[i]);
-    EXPECT_EQ(fields[0], "Plot_00001Plot_00002Plot_00003".substr(10 * ((i - 1) / 11), 10));
+    EXPECT_EQ(fields[0], std::string("Plot_00001Plot_00002Plot_00003").substr(10 * ((i - 1) / 11), 10));
     EXPECT_EQ(fields[1], std::to_string((i - 1) % 11 + 1));
     EXPECT_NE(fields[3], "0") << "every generated plot has trees in every period";
   }
@@ -102,10 +102,10 @@ TEST(BatchRun, SkipsWhatIsNoReadableFileWithAWarningThatNamesIt) {
   EXPECT_NE(run.err.find("Verweis"), std::string::npos) << run.err;
   std::vector<std::string> lines = splitLines(fixture.result());
   ASSERT_EQ(lines.size(), 1u + 3 * 11) << "two files and the followed link";
-  EXPECT_EQ(splitFields(lines[1 + 11])[0], "Plot_Link.");
+  EXPECT_EQ(splitFields(lines[1 + 22])[0], "Plot_Link.");  // "0" sorts before "L"
   // The link reads the same file as Plot_00001.txt.
   for (int period = 0; period < 11; ++period) {
-    std::vector<std::string> a = splitFields(lines[1 + period]), b = splitFields(lines[12 + period]);
+    std::vector<std::string> a = splitFields(lines[1 + period]), b = splitFields(lines[23 + period]);
     EXPECT_TRUE(std::equal(a.begin() + 1, a.begin() + 103, b.begin() + 1));
   }
 }

@@ -170,7 +170,7 @@ TEST(RoundTo24BitsTest, RoundsAsTheTableSays) {
       {"overflow tie, rest below", overflowTie, -p2(900), max24},
       {"smallest subnormal rounds to zero", p2(-1074), 0.0, 0.0},
       {"subnormal tie, no tail: even zero", p2(-1046), 0.0, 0.0},
-      {"subnormal tie, rest above", p2(-1046), p2(-1100), p2(-1045)},
+      {"subnormal tie, rest above", p2(-1046), p2(-1074), p2(-1045)},
       {"subnormal tie, no tail: even above", 3 * p2(-1046), 0.0, p2(-1044)},
       {"smallest 24-bit subnormal unchanged", p2(-1045), 0.0, p2(-1045)},
       {"largest subnormal carries into the normal range", p2(-1022) - p2(-1074), 0.0, p2(-1022)},
@@ -296,13 +296,14 @@ using BinaryOp = double (*)(double, double);
 struct OpUnderTest {
   const char* name;
   BinaryOp legacy;
+  BinaryOp plain;
   BinaryOp reference;
 };
 
 const OpUnderTest Ops[] = {
-    {"add", &LegacyArithmetic::add, &referenceAdd},
-    {"mul", &LegacyArithmetic::mul, &referenceMul},
-    {"div", &LegacyArithmetic::div, &referenceDiv},
+    {"add", &LegacyArithmetic::add, &DoubleArithmetic::add, &referenceAdd},
+    {"mul", &LegacyArithmetic::mul, &DoubleArithmetic::mul, &referenceMul},
+    {"div", &LegacyArithmetic::div, &DoubleArithmetic::div, &referenceDiv},
 };
 
 void expectAgreement(const OpUnderTest& op, double a, double b) {
@@ -327,6 +328,7 @@ TEST(LegacyArithmeticTest, RandomOperandsMatchExactReference) {
       }
       if (b == 0.0) continue;
       expectAgreement(op, a, b);
+      if (HasFatalFailure()) return;
     }
   }
 }
@@ -345,23 +347,25 @@ TieCases findTieCases() {
     double other = gen.full(0, 0);
     // Sums: the tie split into two exact parts, or the tie plus a rest too
     // small for the double sum.
-    double part = static_cast<double>(static_cast<float>(t * 0.3));
+    double part = std::bit_cast<double>(std::bit_cast<uint64_t>(t * 0.3) & ~uint64_t{0x3fffffff});
     if (t - part + part == t) found.sums.push_back({t - part, part});
-    found.sums.push_back({t, std::ldexp(gen.full(0, 0), std::ilogb(t) - 60)});
+    double rest = std::ldexp(gen.full(0, 0), std::ilogb(t) - 60);
+    if (t + rest == t) found.sums.push_back({t, rest});
     // Products and quotients on a tie, mostly with a nonzero rest.
-    double nearProduct = t / other, nearQuotient = t * other;
+    double divisor = other / 2;  // below 1, so that t * divisor cannot overflow
+    double nearProduct = t / other, nearQuotient = t * divisor;
     for (int step = 0; step < 4; ++step) {
       nearProduct = std::nextafter(nearProduct, 0.0);
       nearQuotient = std::nextafter(nearQuotient, 0.0);
     }
     for (int step = 0; step < 8; ++step) {
       if (other * nearProduct == t) found.products.push_back({other, nearProduct});
-      if (nearQuotient / other == t) found.quotients.push_back({nearQuotient, other});
+      if (nearQuotient / divisor == t) found.quotients.push_back({nearQuotient, divisor});
       nearProduct = std::nextafter(nearProduct, 2 * nearProduct);
       nearQuotient = std::nextafter(nearQuotient, 2 * nearQuotient);
     }
-    found.products.push_back({t, 1.0});   // exact
-    found.quotients.push_back({t * 4.0 > DoubleMax ? t : t * 4.0, t * 4.0 > DoubleMax ? 1.0 : 4.0});  // exact
+    found.products.push_back({t, 1.0});  // exact
+    if (t / 4 / 0.25 == t) found.quotients.push_back({t / 4, 0.25});  // exact
   }
   return found;
 }
@@ -377,9 +381,8 @@ TEST(LegacyArithmeticTest, DoubleResultsOnATieMatchExactReference) {
     int decidedByRest = 0, roundedUp = 0, roundedDown = 0;
     for (auto [a, b] : group.pairs) {
       expectAgreement(group.op, a, b);
-      double onTie = group.op.legacy == &LegacyArithmetic::add ? a + b
-                     : group.op.legacy == &LegacyArithmetic::mul ? a * b
-                                                                  : a / b;
+      if (HasFatalFailure()) return;
+      double onTie = group.op.plain(a, b);
       double result = group.op.legacy(a, b);
       if (!sameDouble(result, roundTo24Bits(onTie, 0.0))) ++decidedByRest;
       (std::fabs(result) > std::fabs(onTie) ? roundedUp : roundedDown)++;

@@ -1,6 +1,7 @@
-// The equations of the nine species groups, in the order of operations of the
-// earlier program's tables: each +, -, * and / goes through Arith; ln, exp and
-// pow are the standard library's. Included by tree_biomass.h only.
+// The equations of the nine species groups. Each +, -, * and / goes through
+// Arith, in the order in which the legacy tables were computed, so that legacy
+// mode reproduces them; ln, exp and pow are the standard library's. Included by
+// tree_biomass.h only.
 #pragma once
 
 namespace biomasse {

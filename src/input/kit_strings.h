@@ -21,7 +21,9 @@ std::string_view charAt(std::string_view s, int64_t p);
 // exponent ("e" or "E", optional sign, digits) only when a digit follows it.
 // The decimal point is always ".", whatever the locale; there are no "inf",
 // "nan" or hexadecimal forms. The text is converted to the nearest double
-// first and then to the nearest single, exactly as atof followed by a cast.
+// first and then to the nearest single, exactly as atof followed by a cast:
+// past the double range the result is +/-infinity, below it +/-0, and digit
+// strings of any length are rounded correctly. Allocates nothing.
 float leadingNumber(std::string_view s);
 
 // The integer conversion of the fields: truncation toward zero. A value

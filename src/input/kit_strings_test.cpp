@@ -168,9 +168,16 @@ TEST(KitStringsTest, LeadingNumberReadsTheDecimalPointWhateverTheLocale) {
   // A locale with a decimal comma must not change how "." is read.
   const char* previous = setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  if (setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-    GTEST_SKIP() << "no German locale installed";
+  const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE@euro",
+                                      "fr_FR.UTF-8", "fr_FR.utf8", "German_Germany.1252"};
+  bool found = false;
+  for (const char* name : commaLocales) {
+    if (setlocale(LC_NUMERIC, name) != nullptr) {
+      found = true;
+      break;
+    }
   }
+  if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
   const float got = leadingNumber("23.4");
   const float gotComma = leadingNumber("23,4");
   setlocale(LC_NUMERIC, saved.c_str());

@@ -5,7 +5,10 @@
 // only), diameter (columns 20-24). Fields placed from the end, so they move with
 // the line's length L: height (L-53 .. L-49), Fst flag (L-23 .. L-18) and dead
 // flag (L-18 .. L-13); the two flags share column L-18. A cut that runs off
-// either end of the line is shortened; an empty cut reads as 0.
+// either end of the line is shortened; an empty cut reads as 0. Each cut is
+// read with leadingNumber; integer fields then go through truncateToInt32, so
+// a value outside the 32-bit range gives INT32_MIN (see kit_strings.h).
+// Lines may have any length. Neither operation allocates.
 #pragma once
 
 #include <cstdint>

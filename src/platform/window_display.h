@@ -1,0 +1,34 @@
+// The progress window: 640 x 480, the background picture, the block of
+// progress text and "Fertig...", drawn with SDL2.
+//
+// One thread of the window's own does all SDL work: it opens the window,
+// handles the window's events continuously and draws the latest screen at
+// most about 30 times a second. The run's calls only leave their texts under
+// a lock and return at once, so the computation never waits for drawing.
+// A close request (close box or Escape) during the run is remembered and does
+// not stop it; waitForClose then returns at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace biomasse {
+
+// True when the environment names a desktop to open a window on (DISPLAY or
+// WAYLAND_DISPLAY set and not empty).
+bool desktopAvailable();
+
+// Opens the window and returns once it is on the screen. Without a desktop,
+// when SDL cannot open the window, or when no fixed-pitch font is found it
+// returns nullptr and sets *error to the German reason.
+std::unique_ptr<Display> makeWindowDisplay(const DisplayOptions& options, std::string* error);
+
+// Where the window looks for "Intern/Hintergrund.png", in this order: the
+// start directory, then $BIOMASSE_DATA_DIR if it is set, otherwise the
+// installed data directory and the source tree's data directory.
+std::vector<std::string> backgroundImageCandidates(const std::string& startDirectory);
+
+}  // namespace biomasse
