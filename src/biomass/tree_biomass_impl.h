@@ -9,12 +9,15 @@ namespace biomasse {
 namespace detail {
 
 // exp(ln h * 0.834968 + (ln d * 2.32428 - 5.98132)): below ground of Fichte,
-// Tanne, Kiefer, Laerche and Douglasie.
+// Tanne, Kiefer, Laerche and Douglasie, from ln d and ln h.
 template <typename Arith>
-double belowGroundConifer(double diameter, double height) {
-  double lnd = std::log(diameter);
-  double lnh = std::log(height);
+double belowGroundConifer(double lnd, double lnh) {
   return std::exp(Arith::add(Arith::mul(lnh, 0.834968), Arith::add(Arith::mul(lnd, 2.32428), -5.98132)));
+}
+
+template <typename Arith>
+double belowGroundConiferOf(double diameter, double height) {
+  return belowGroundConifer<Arith>(std::log(diameter), std::log(height));
 }
 
 // d^2.39 * 0.0282: below ground of Buche, Edellaubholz and Laubholz.
@@ -33,7 +36,7 @@ void BasicTreeBiomass<Arith>::computeFichte() {
   double e2 = std::exp(Arith::add(Arith::mul(lnd, 1.6732), -3.22406));
   double e3 = std::exp(Arith::add(Arith::mul(lnd, 2.44277), -2.50602));
   aboveGround = Arith::add(e3, Arith::add(e2, e1));
-  belowGround = detail::belowGroundConifer<Arith>(diameter, height);
+  belowGround = detail::belowGroundConifer<Arith>(lnd, lnh);
 }
 
 // Silver fir uses the spruce equations: German inventory practice files Tanne with Fichte.
@@ -45,13 +48,13 @@ void BasicTreeBiomass<Arith>::computeTanne() {
 template <typename Arith>
 void BasicTreeBiomass<Arith>::computeKiefer() {
   aboveGround = Arith::mul(std::pow(height, 0.272), Arith::mul(std::pow(diameter, 2.202), std::exp(-2.355)));
-  belowGround = detail::belowGroundConifer<Arith>(diameter, height);
+  belowGround = detail::belowGroundConiferOf<Arith>(diameter, height);
 }
 
 template <typename Arith>
 void BasicTreeBiomass<Arith>::computeLaerche() {
   aboveGround = Arith::mul(std::pow(height, 0.736), Arith::mul(std::pow(diameter, 1.857), 0.079));
-  belowGround = detail::belowGroundConifer<Arith>(diameter, height);
+  belowGround = detail::belowGroundConiferOf<Arith>(diameter, height);
 }
 
 template <typename Arith>
@@ -71,7 +74,7 @@ void BasicTreeBiomass<Arith>::computeEiche() {
 template <typename Arith>
 void BasicTreeBiomass<Arith>::computeDouglasie() {
   aboveGround = Arith::mul(std::pow(diameter, 2.4642), std::exp(-2.4144));
-  belowGround = detail::belowGroundConifer<Arith>(diameter, height);
+  belowGround = detail::belowGroundConiferOf<Arith>(diameter, height);
 }
 
 template <typename Arith>

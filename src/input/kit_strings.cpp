@@ -36,6 +36,9 @@ const char* skipDigits(const char* p, const char* end) {
   return p;
 }
 
+constexpr double PowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // An exponent this large already decides between overflow and underflow for
 // any text that fits in memory, so reading stops growing it there.
 constexpr int64_t ExponentCap = int64_t{1} << 50;
@@ -62,7 +65,8 @@ double outOfRangeMagnitude(const char* intBegin, const char* intEnd,
 
 }  // namespace
 
-float leadingNumber(std::string_view s) {
+// The whole grammar, for everything the fast path below leaves to it.
+float leadingNumberGeneral(std::string_view s) {
   const char* p = s.data();
   const char* const end = p + s.size();
   while (p != end && isCSpace(*p)) ++p;
@@ -115,6 +119,38 @@ float leadingNumber(std::string_view s) {
   }
   const double value = negative ? -magnitude : magnitude;
   return static_cast<float>(value);
+}
+
+float leadingNumber(std::string_view s) {
+  // The fields of a tree list hold short fixed-point numbers. With at most 15
+  // digits the digits form an integer below 2^53, exact as a double, and so
+  // is every power of ten up to 10^15: one division of the two is then
+  // correctly rounded, the same double that atof gives. Everything else (an
+  // exponent, longer digit strings) takes the general path.
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p != end && isCSpace(*p)) ++p;
+  const char* const numberStart = p;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  uint64_t digits = 0;
+  int digitCount = 0, fractionDigits = 0;
+  for (; p != end && isDigit(*p); ++p, ++digitCount) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  if (p != end && *p == '.') {
+    for (++p; p != end && isDigit(*p); ++p, ++digitCount, ++fractionDigits) {
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+  }
+  if (digitCount == 0) return 0.0f;
+  if (digitCount > 15 || (p != end && (*p == 'e' || *p == 'E'))) {
+    return leadingNumberGeneral(std::string_view(numberStart, static_cast<size_t>(end - numberStart)));
+  }
+  double magnitude = static_cast<double>(digits);
+  if (fractionDigits > 0) magnitude /= PowersOfTen[fractionDigits];
+  return static_cast<float>(negative ? -magnitude : magnitude);
 }
 
 int32_t truncateToInt32(float value) {

@@ -271,6 +271,39 @@ TEST(KitStringsTest, LeadingNumberMatchesAtofOnRandomTexts) {
   }
 }
 
+// The short fixed-point numbers of real tree lists take a fast path of their
+// own; it must give exactly what atof followed by a cast gives.
+TEST(KitStringsTest, LeadingNumberFastPathMatchesAtof) {
+  std::vector<std::string> texts;
+  char buffer[64];
+  for (int tenths = 0; tenths <= 99999; ++tenths) {  // every "%5.1f" field from 0.0 to 9999.9
+    std::snprintf(buffer, sizeof buffer, "%5.1f", tenths / 10.0);
+    texts.push_back(buffer);
+  }
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 200000; ++i) {
+    const int intDigits = static_cast<int>(random() % 10), fracDigits = static_cast<int>(random() % 9);
+    std::string t = (random() % 4 == 0) ? "-" : "";
+    for (int d = 0; d < intDigits; ++d) t += static_cast<char>('0' + random() % 10);
+    if (fracDigits > 0 || intDigits == 0) t += ".";
+    for (int d = 0; d < fracDigits || (intDigits == 0 && d == 0); ++d) t += static_cast<char>('0' + random() % 10);
+    if (random() % 5 == 0) t += "e" + std::to_string(static_cast<int>(random() % 45) - 22);
+    texts.push_back(t);
+  }
+  for (const char* edge : {"999999999999999", "9999999999999999", "0.000000000000000000001", "1e22", "1e23",
+                           "123456789012345e-22", "4.9e-324", "0.1", "0.3", "16777217", "16777216.5"}) {
+    texts.push_back(edge);
+  }
+  int mismatches = 0;
+  for (const std::string& text : texts) {
+    if (std::bit_cast<uint32_t>(referenceNumber(text)) != std::bit_cast<uint32_t>(leadingNumber(text)) &&
+        ++mismatches < 10) {
+      ADD_FAILURE() << "text \"" << text << "\"";
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(KitStringsTest, TruncateToInt32) {
   constexpr int32_t Invalid = std::numeric_limits<int32_t>::min();
   struct Case {

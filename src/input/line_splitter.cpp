@@ -1,5 +1,9 @@
 #include "input/line_splitter.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace biomasse {
 
 namespace {
@@ -14,6 +18,20 @@ bool isLineEnd(char c) {
 
 size_t findLineEnd(std::string_view data, size_t pos) {
   const size_t size = data.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a byte is a line end when it is at most 0x1F
+  // (unsigned) and not TAB.
+  const char* base = data.data();
+  const __m128i highestControl = _mm_set1_epi8(0x1F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  while (pos + 16 <= size) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, highestControl), chunk);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(chunk, tab), control)));
+    if (mask != 0) return pos + static_cast<size_t>(__builtin_ctz(mask));
+    pos += 16;
+  }
+#endif
   while (pos < size && !isLineEnd(data[pos])) ++pos;
   return pos;
 }

@@ -10,34 +10,40 @@
 
 namespace biomasse {
 
-bool readWholeFile(const std::string& path, std::string* data, std::string* error) {
-  data->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+InputFile::~InputFile() { close(); }
+
+bool InputFile::open(const std::string& path, std::string* error) {
+  close();
+  // O_NONBLOCK keeps a FIFO that took the file's place since the listing
+  // from blocking the run; the check below then turns it away.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *error = systemReason(errno);
     return false;
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    data->reserve(static_cast<size_t>(st.st_size) + 1);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "keine gew\u00F6hnliche Datei";
+    ::close(fd);
+    return false;
   }
-  size_t used = 0;
-  for (;;) {
-    if (data->size() - used < 65536) data->resize(used + std::max<size_t>(65536, used / 2));
-    ssize_t n = read(fd, data->data() + used, data->size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *error = systemReason(errno);
-      close(fd);
-      data->clear();
-      return false;
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
-  }
-  data->resize(used);
-  close(fd);
+  fd_ = fd;
   return true;
+}
+
+int64_t InputFile::read(char* buffer, size_t capacity, std::string* error) {
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, capacity);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    *error = systemReason(errno);
+    return -1;
+  }
+}
+
+void InputFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 }  // namespace biomasse

@@ -8,24 +8,24 @@
 #include "output/result_file.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
-#include "platform/file_reader.h"
 #include "run/file_rows.h"
 #include "run/messages.h"
+#include "run/ordered_pipeline.h"
 
 namespace biomasse {
 
 namespace {
 
-struct InputFile {
+struct InputEntry {
   std::string name;
   std::string path;
 };
 
 // The files of the run, in listing order: readable regular files, the result
 // table itself left out, at most maxFiles of them.
-std::vector<InputFile> selectInputFiles(const RunOptions& options, const std::vector<std::string>& names,
+std::vector<InputEntry> selectInputFiles(const RunOptions& options, const std::vector<std::string>& names,
                                         const ResultFile& result, Display& display, RunSummary* summary) {
-  std::vector<InputFile> files;
+  std::vector<InputEntry> files;
   for (const std::string& name : names) {
     if (static_cast<int64_t>(files.size()) >= options.maxFiles) break;
     std::string path = joinPath(options.dataDir, name);
@@ -85,7 +85,7 @@ int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
     return 1;
   }
   display.showStart(absolutePath(options.dataDir));
-  std::vector<InputFile> files = selectInputFiles(options, names, result, display, summary);
+  std::vector<InputEntry> files = selectInputFiles(options, names, result, display, summary);
   if (files.empty()) {
     display.showMessage(messages::noInputFiles(options.dataDir));
     ++summary->warnings;
@@ -110,41 +110,60 @@ int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
     display.showPass(screen);
     shownIndex = index;
   };
-  std::string data, text;
-  FileRows rows;
-  for (int64_t index = 0; index < fileCount; ++index) {
-    const InputFile& file = files[index];
-    if (!readWholeFile(file.path, &data, &error)) {
-      display.showMessage(messages::skippedVanished(file.path, error));
-      ++summary->warnings;
-      ++summary->filesSkipped;
-      continue;
-    }
-    computeFileRows(options.precision, data, plotNameOf(file.name), &rows);
-    if (rows.passedOverLines > 0) {
-      display.showMessage(messages::passedOverLines(file.path, rows.passedOverLines));
-      ++summary->warnings;
-    }
-    text.clear();
-    for (const std::string& rowStart : rows.rowStarts) {
-      text += rowStart;
-      appendRowEnd(options.precision, text, elapsedMs);
-      elapsedMs = elapsedMsSince(startTime);
-    }
-    if (!result.writeLines(text, &error)) {
-      printError(messages::resultFileWriteFailed(outputPath, error));
-      return 1;
-    }
-    ++summary->filesProcessed;
-    summary->rowsWritten += PeriodCount;
 
-    lastIndex = index;
-    uint32_t now = clockMs();
-    if (static_cast<int32_t>(now - lastFrame) >= frameInterval) {
-      showScreen(index);
-      lastFrame = now;
-    }
-  }
+  // Workers turn files into finished rows; this thread appends them in
+  // listing order, so the table is the same for any number of workers.
+  struct Slot {
+    FileRows rows;
+    bool ok = false;
+    std::string error;
+  };
+  const int jobs = std::max(1, options.jobs);
+  std::vector<ReadBuffer> buffers(static_cast<size_t>(jobs));
+  std::vector<std::string> plotNames(files.size());
+  for (size_t i = 0; i < files.size(); ++i) plotNames[i] = plotNameOf(files[i].name);
+  std::string text;
+  bool writeFailed = false;
+  runOrdered<Slot>(
+      fileCount, jobs, 2 * jobs + 2,
+      [&](int worker, int64_t index, Slot& slot) {
+        slot.ok = readFileRows(options.precision, files[index].path, plotNames[index], &buffers[worker], &slot.rows,
+                               &slot.error);
+      },
+      [&](int64_t index, Slot& slot) {
+        const InputEntry& file = files[index];
+        if (!slot.ok) {
+          display.showMessage(messages::skippedVanished(file.path, slot.error));
+          ++summary->warnings;
+          ++summary->filesSkipped;
+          return true;
+        }
+        if (slot.rows.passedOverLines > 0) {
+          display.showMessage(messages::passedOverLines(file.path, slot.rows.passedOverLines));
+          ++summary->warnings;
+        }
+        text.clear();
+        for (const std::string& rowStart : slot.rows.rowStarts) {
+          text += rowStart;
+          appendRowEnd(options.precision, text, elapsedMs);
+          elapsedMs = elapsedMsSince(startTime);
+        }
+        if (!result.writeLines(text, &error)) {
+          printError(messages::resultFileWriteFailed(outputPath, error));
+          writeFailed = true;
+          return false;
+        }
+        ++summary->filesProcessed;
+        summary->rowsWritten += PeriodCount;
+        lastIndex = index;
+        uint32_t now = clockMs();
+        if (static_cast<int32_t>(now - lastFrame) >= frameInterval) {
+          showScreen(index);
+          lastFrame = now;
+        }
+        return true;
+      });
+  if (writeFailed) return 1;
   if (lastIndex != shownIndex) showScreen(lastIndex);  // always the final state
   if (!result.file.close(&error)) {
     printError(messages::resultFileCloseFailed(outputPath, error));

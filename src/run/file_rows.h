@@ -1,16 +1,17 @@
-// One tree-list file's bytes in, its eleven finished rows out (everything but
-// the run time, which the writer adds as it writes).
+// One tree-list file in, its eleven finished rows out (everything but the run
+// time, which the writer adds as it writes).
 //
 // The rows are those of eleven passes over the file, pass P reading from the
 // first line and stopping after the first line whose period exceeds P, and
-// counting the lines of period P - 1. A single read gives the same: a line of
-// period p (1 to 11) counts exactly when no earlier line has a period above
-// p + 1. Lines of periods 1 to 11 that the rule passes over are counted in
-// passedOverLines so the run can warn about them.
+// summing the lines of period P - 1. One read gives the same: a line of period
+// p (1 to 11) counts exactly when no earlier line has a period above p + 1.
+// Lines of periods 1 to 11 that the rule passes over are counted in
+// passedOverLines so that the run can warn about them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,23 @@ struct FileRows {
   std::array<std::string, PeriodCount> rowStarts;  // fields 1-103 and the tab after them
   int64_t lineCount = 0;
   int64_t passedOverLines = 0;
+  int64_t longLines = 0;  // lines of more than 64 KiB, read by their fields only
 };
 
-// Fills *rows (reusing its strings' storage) from the file's bytes.
+// The read buffer of one worker, reused from file to file.
+struct ReadBuffer {
+  static constexpr size_t Capacity = 64 * 1024;  // fits the cache, so copying it out of the kernel is cheap
+  std::unique_ptr<char[]> bytes = std::make_unique<char[]>(Capacity);
+};
+
+// Fills *rows (reusing its strings' storage) from a file's bytes in memory.
 void computeFileRows(Precision precision, std::string_view data, std::string_view plotName, FileRows* rows);
+
+// Reads the file at path in blocks and fills *rows. False, with *error set to
+// the system's reason, when the file cannot be opened or read; *rows is then
+// not to be used.
+bool readFileRows(Precision precision, const std::string& path, std::string_view plotName, ReadBuffer* buffer,
+                  FileRows* rows, std::string* error);
 
 // The run time, the last tab and the line end of a row, in the run's arithmetic.
 void appendRowEnd(Precision precision, std::string& out, double elapsedMs);

@@ -1,0 +1,76 @@
+// Work on many items in parallel, results taken in order.
+//
+// runOrdered calls work(worker, index, slot) for the indexes 0 .. count-1 on
+// `jobs` threads and consume(index, slot) on the calling thread, strictly in
+// index order. At most `window` items are in flight (claimed by a worker but
+// not yet consumed), so memory stays bounded whatever the count; each has one
+// of `window` slots, reused round-robin. When consume returns false, no further
+// item starts, the workers finish what they hold, and runOrdered returns
+// false. work must not throw.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace biomasse {
+
+template <typename Slot, typename Work, typename Consume>
+bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& consume) {
+  if (count <= 0) return true;
+  if (jobs < 1) jobs = 1;
+  if (window < jobs) window = jobs;
+  std::vector<Slot> slots(static_cast<size_t>(window));
+  std::vector<char> done(static_cast<size_t>(window), 0);
+  std::mutex mutex;
+  std::condition_variable workAllowed, itemDone;
+  int64_t nextClaim = 0, nextConsume = 0;
+  bool stop = false;
+
+  auto worker = [&](int id) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      workAllowed.wait(lock, [&] { return stop || nextClaim >= count || nextClaim < nextConsume + window; });
+      if (stop || nextClaim >= count) return;
+      int64_t index = nextClaim++;
+      size_t slot = static_cast<size_t>(index % window);
+      lock.unlock();
+      work(id, index, slots[slot]);
+      lock.lock();
+      done[slot] = 1;
+      if (index == nextConsume) itemDone.notify_one();
+    }
+  };
+
+  std::vector<std::thread> threads;
+  int threadCount = static_cast<int>(std::min<int64_t>(jobs, count));
+  threads.reserve(static_cast<size_t>(threadCount));
+  for (int id = 0; id < threadCount; ++id) threads.emplace_back(worker, id);
+
+  bool completed = true;
+  for (int64_t index = 0; index < count; ++index) {
+    size_t slot = static_cast<size_t>(index % window);
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      itemDone.wait(lock, [&] { return done[slot] != 0; });
+    }
+    bool goOn = consume(index, slots[slot]);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done[slot] = 0;
+      ++nextConsume;
+      if (!goOn) stop = true;
+    }
+    workAllowed.notify_all();
+    if (!goOn) {
+      completed = false;
+      break;
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  return completed;
+}
+
+}  // namespace biomasse
