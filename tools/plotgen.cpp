@@ -49,15 +49,52 @@ double heightFor(double diameter, int species) {
   return 1.3 + ratio * ratio * ratio;
 }
 
+// Right-aligned fixed-point text of value with `decimals` places in `width`
+// characters, as printf's "%*.*f" writes it for the small positive values here.
+void appendFixed(std::string& out, double value, int width, int decimals) {
+  static const int64_t Scale[] = {1, 10, 100, 1000, 10000};
+  int64_t scaled = std::llround(value * static_cast<double>(Scale[decimals]));
+  char digits[32];
+  int n = 0;
+  for (int i = 0; i < decimals; ++i, scaled /= 10) digits[n++] = static_cast<char>('0' + scaled % 10);
+  if (decimals > 0) digits[n++] = '.';
+  do {
+    digits[n++] = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  } while (scaled > 0);
+  for (int i = n; i < width; ++i) out += ' ';
+  while (n > 0) out += digits[--n];
+}
+
 void appendLine(std::string& out, int period, const Tree& tree, int dead, const PlotOptions& options) {
-  char line[128];
   double crownBase = tree.height * 0.45;
   double basalArea = M_PI * tree.diameter * tree.diameter / 40000.0;
   double x = std::fmod(tree.number * 7.31, 50.0), y = std::fmod(tree.number * 3.17, 50.0);
-  int n = std::snprintf(line, sizeof line, "%6d%10d%1d  %5.1f  %5.1f %5.1f %5d %6.4f %5.1f%5d %5d %5.1f %6.2f",
-                        period, tree.number, tree.species, tree.diameter, tree.height, crownBase,
-                        static_cast<int>(tree.age), basalArea, tree.height * 0.8, tree.fst, dead, x, y);
-  out.append(line, static_cast<size_t>(n));
+  // Columns: period 1-6, tree 7-16, species 17, diameter 20-24, height 27-31,
+  // crown base 33-37, age 39-43, basal area 45-50, top height 52-56, Fst 57-61,
+  // dead 63-67, position 69-73 and 75-80.
+  appendFixed(out, period, 6, 0);
+  appendFixed(out, tree.number, 10, 0);
+  out += static_cast<char>('0' + tree.species);
+  out += "  ";
+  appendFixed(out, tree.diameter, 5, 1);
+  out += "  ";
+  appendFixed(out, tree.height, 5, 1);
+  out += ' ';
+  appendFixed(out, crownBase, 5, 1);
+  out += ' ';
+  appendFixed(out, static_cast<int>(tree.age), 5, 0);
+  out += ' ';
+  appendFixed(out, basalArea, 6, 4);
+  out += ' ';
+  appendFixed(out, tree.height * 0.8, 5, 1);
+  appendFixed(out, tree.fst, 5, 0);
+  out += ' ';
+  appendFixed(out, dead, 5, 0);
+  out += ' ';
+  appendFixed(out, x, 5, 1);
+  out += ' ';
+  appendFixed(out, y, 6, 2);
   out += options.crlf ? "\r\n" : "\n";
 }
 

@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace biomasse {
 
@@ -102,6 +104,57 @@ char* writeScientific(char* p, const char (&digits)[ExpandedDigits], int exponen
   return p;
 }
 
+// The six digits the 17-digit expansion rounds to, found without writing the
+// expansion: y = |value| * 10^(5 - X) with an exact power of ten and one
+// rounding in extended precision (relative error below 2^-64). The expansion
+// scaled the same way is within 5e-12 of the exact y, so unless y lies
+// within 1e-10 of a rounding turn (k + 0.5) or of the ends of [1e5, 1e6),
+// rounding y half up gives the same digits. Returns false where that is not
+// certain (or extended precision is missing); the caller then expands.
+bool sixDigitsQuickly(double value, char (&digits)[ExpandedDigits], int& exponent) {
+  if constexpr (std::numeric_limits<long double>::digits < 64) {
+    return false;
+  } else {
+    static constexpr long double PowersOfTen[26] = {
+        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L,
+        1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L};
+    const long double magnitude = std::fabs(static_cast<long double>(value));
+    const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(value) >> 52) & 0x7ff) - 1023;
+    if (binaryExponent < -66 || binaryExponent > 66) return false;  // keeps X within [-20, 20]
+    int x = (binaryExponent * 30103) / 100000;  // about log10 of the value, off by at most one
+    if (binaryExponent < 0) --x;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      int scale = 5 - x;
+      if (scale < -15 || scale > 25) return false;
+      long double y = scale >= 0 ? magnitude * PowersOfTen[scale] : magnitude / PowersOfTen[-scale];
+      if (y < 1e5L) {
+        if (y > 1e5L - 1e-10L) return false;
+        --x;
+        continue;
+      }
+      if (y >= 1e6L) {
+        if (y < 1e6L + 1e-10L) return false;
+        ++x;
+        continue;
+      }
+      if (y < 1e5L + 1e-10L) return false;
+      long double whole = std::floor(y);
+      long double fraction = y - whole;
+      if (std::fabs(fraction - 0.5L) < 1e-10L) return false;
+      uint32_t n = static_cast<uint32_t>(whole) + (fraction > 0.5L ? 1 : 0);
+      if (n == 1000000) {
+        n = 100000;
+        ++x;
+      }
+      for (int i = SignificantDigits - 1; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+      for (int i = SignificantDigits; i < ExpandedDigits; ++i) digits[i] = '0';
+      exponent = x;
+      return true;
+    }
+    return false;
+  }
+}
+
 }  // namespace
 
 void appendNumber(std::string& out, double value) {
@@ -115,15 +168,17 @@ void appendNumber(std::string& out, double value) {
     return;
   }
 
-  // "-d.dddddddddddddddde-xxx" needs 24 characters.
-  char expansion[32];
-  std::to_chars_result expanded = std::to_chars(
-      expansion, expansion + sizeof expansion, value, std::chars_format::scientific,
-      ExpandedDigits - 1);
   char digits[ExpandedDigits];
   int exponent = 0;
-  splitExpansion(expansion, expanded.ptr, digits, exponent);
-  roundToSixDigits(digits, exponent);
+  if (!sixDigitsQuickly(value, digits, exponent)) {
+    // "-d.dddddddddddddddde-xxx" needs 24 characters.
+    char expansion[32];
+    std::to_chars_result expanded = std::to_chars(
+        expansion, expansion + sizeof expansion, value, std::chars_format::scientific,
+        ExpandedDigits - 1);
+    splitExpansion(expansion, expanded.ptr, digits, exponent);
+    roundToSixDigits(digits, exponent);
+  }
 
   // The longest forms are "-0.000123456" and "-1.23456e-308", both 13 characters.
   char text[16];

@@ -28,6 +28,7 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
   std::condition_variable workAllowed, itemDone;
   int64_t nextClaim = 0, nextConsume = 0;
   bool stop = false;
+  bool consumerWaiting = false;  // wake the consumer only when it waits
 
   auto worker = [&](int id) {
     std::unique_lock<std::mutex> lock(mutex);
@@ -40,7 +41,7 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
       work(id, index, slots[slot]);
       lock.lock();
       done[slot] = 1;
-      if (index == nextConsume) itemDone.notify_one();
+      if (consumerWaiting && index == nextConsume) itemDone.notify_one();
     }
   };
 
@@ -54,7 +55,9 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
     size_t slot = static_cast<size_t>(index % window);
     {
       std::unique_lock<std::mutex> lock(mutex);
+      consumerWaiting = true;
       itemDone.wait(lock, [&] { return done[slot] != 0; });
+      consumerWaiting = false;
     }
     bool goOn = consume(index, slots[slot]);
     {
@@ -63,7 +66,12 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
       ++nextConsume;
       if (!goOn) stop = true;
     }
-    workAllowed.notify_all();
+    // One slot came free: one waiting worker can go on.
+    if (goOn) {
+      workAllowed.notify_one();
+    } else {
+      workAllowed.notify_all();
+    }
     if (!goOn) {
       completed = false;
       break;

@@ -1,0 +1,60 @@
+// The table does not depend on the number of workers.
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+#include "plotgen.h"
+
+using namespace e2e;
+
+namespace {
+
+// The table with the run-time field (104) blanked.
+std::string withoutRunTime(const std::string& table) {
+  std::string out;
+  for (const std::string& line : splitLines(table)) {
+    std::vector<std::string> fields = splitFields(line);
+    if (fields.size() == 105) fields[103].clear();
+    for (size_t i = 0; i < fields.size(); ++i) out += (i ? "\t" : "") + fields[i];
+    out += '\n';
+  }
+  return out;
+}
+
+TEST(Jobs, EveryNumberOfWorkersWritesTheSameTable) {
+  ScratchDir root;
+  makeDir(root / "Data");
+  plotgen::PlotOptions options;
+  options.minTrees = 2;
+  options.maxTrees = 60;
+  ASSERT_TRUE(plotgen::writePlots(root / "Data", 400, 9, options));
+  // Some files out of period order and an empty one, so that warnings are
+  // interleaved with rows too.
+  writeFile(root / "Data/Plot_00007.txt", treeLine(3, 1, 20, 18) + treeLine(1, 2, 30, 25));
+  writeFile(root / "Data/Plot_00100.txt", "");
+
+  std::string reference;
+  std::string referenceErr;
+  for (const char* jobs : {"1", "2", "8", "64"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    std::string out = root / (std::string("table-") + jobs + ".txt");
+    RunResult run = runBiomasse({"-j", jobs, "-o", out, "Data"}, root.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string table = withoutRunTime(readFile(out));
+    EXPECT_EQ(splitLines(table).size(), 1u + 400 * 11);
+    // Warnings come in listing order whatever the number of workers.
+    std::string warnings;
+    for (const std::string& line : splitLines(run.err)) {
+      if (line.rfind("Warnung", 0) == 0) warnings += line;
+    }
+    EXPECT_NE(warnings.find("Plot_00007.txt"), std::string::npos) << run.err;
+    if (reference.empty()) {
+      reference = table;
+      referenceErr = warnings;
+    } else {
+      EXPECT_TRUE(table == reference) << "tables differ";
+      EXPECT_EQ(warnings, referenceErr);
+    }
+  }
+}
+
+}  // namespace
