@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace biomasse {
 
@@ -104,55 +103,74 @@ char* writeScientific(char* p, const char (&digits)[ExpandedDigits], int exponen
   return p;
 }
 
+// a * b as the exact sum p + e (Veltkamp and Dekker), for |a * b| far from
+// overflow and underflow; plain double operations only.
+inline void exactProduct(double a, double b, double& p, double& e) {
+  constexpr double Split = 134217729.0;  // 2^27 + 1
+  p = a * b;
+  double ta = Split * a, aHigh = ta - (ta - a), aLow = a - aHigh;
+  double tb = Split * b, bHigh = tb - (tb - b), bLow = b - bHigh;
+  e = ((aHigh * bHigh - p) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+}
+
 // The six digits the 17-digit expansion rounds to, found without writing the
-// expansion: y = |value| * 10^(5 - X) with an exact power of ten and one
-// rounding in extended precision (relative error below 2^-64). The expansion
-// scaled the same way is within 5e-12 of the exact y, so unless y lies
-// within 1e-10 of a rounding turn (k + 0.5) or of the ends of [1e5, 1e6),
-// rounding y half up gives the same digits. Returns false where that is not
-// certain (or extended precision is missing); the caller then expands.
+// expansion: y = |value| * 10^(5 - X), kept as yHigh + yLow with an error far
+// below 1e-15 (exact for the multiplication, one tiny rounding for the
+// division). The expansion scaled the same way is within 5e-12 of the exact y,
+// so unless y lies within 1e-9 of a rounding turn (k + 0.5) or of the ends of
+// [1e5, 1e6), rounding y half up gives the same six digits. Returns false
+// where that is not certain; the caller then writes the expansion.
 bool sixDigitsQuickly(double value, char (&digits)[ExpandedDigits], int& exponent) {
-  if constexpr (std::numeric_limits<long double>::digits < 64) {
-    return false;
-  } else {
-    static constexpr long double PowersOfTen[26] = {
-        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L,
-        1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L};
-    const long double magnitude = std::fabs(static_cast<long double>(value));
-    const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(value) >> 52) & 0x7ff) - 1023;
-    if (binaryExponent < -66 || binaryExponent > 66) return false;  // keeps X within [-20, 20]
-    int x = (binaryExponent * 30103) / 100000;  // about log10 of the value, off by at most one
-    if (binaryExponent < 0) --x;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      int scale = 5 - x;
-      if (scale < -15 || scale > 25) return false;
-      long double y = scale >= 0 ? magnitude * PowersOfTen[scale] : magnitude / PowersOfTen[-scale];
-      if (y < 1e5L) {
-        if (y > 1e5L - 1e-10L) return false;
-        --x;
-        continue;
-      }
-      if (y >= 1e6L) {
-        if (y < 1e6L + 1e-10L) return false;
-        ++x;
-        continue;
-      }
-      if (y < 1e5L + 1e-10L) return false;
-      long double whole = std::floor(y);
-      long double fraction = y - whole;
-      if (std::fabs(fraction - 0.5L) < 1e-10L) return false;
-      uint32_t n = static_cast<uint32_t>(whole) + (fraction > 0.5L ? 1 : 0);
-      if (n == 1000000) {
-        n = 100000;
-        ++x;
-      }
-      for (int i = SignificantDigits - 1; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
-      for (int i = SignificantDigits; i < ExpandedDigits; ++i) digits[i] = '0';
-      exponent = x;
-      return true;
+  static constexpr double PowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr double Margin = 1e-9;
+  const double magnitude = std::fabs(value);
+  const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(value) >> 52) & 0x7ff) - 1023;
+  if (binaryExponent < -56 || binaryExponent > 56) return false;  // keeps X within [-17, 17]
+  int x = (binaryExponent * 30103) / 100000;  // about log10 of the value, off by at most one
+  if (binaryExponent < 0) --x;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int scale = 5 - x;
+    if (scale < -22 || scale > 22) return false;
+    double yHigh, yLow;
+    if (scale >= 0) {
+      exactProduct(magnitude, PowersOfTen[scale], yHigh, yLow);
+    } else {
+      const double divisor = PowersOfTen[-scale];
+      double p, e;
+      yHigh = magnitude / divisor;
+      exactProduct(yHigh, divisor, p, e);
+      yLow = ((magnitude - p) - e) / divisor;
     }
-    return false;
+    const double y = yHigh + yLow;
+    if (y < 1e5) {
+      if (y > 1e5 - Margin) return false;
+      --x;
+      continue;
+    }
+    if (y >= 1e6) {
+      if (y < 1e6 + Margin) return false;
+      ++x;
+      continue;
+    }
+    if (y < 1e5 + Margin) return false;
+    // The nearest whole number to y, by the addition of 1.5 * 2^52.
+    const double nearest = (yHigh + 6755399441055744.0) - 6755399441055744.0;
+    const double rest = (yHigh - nearest) + yLow;
+    if (std::fabs(std::fabs(rest) - 0.5) < Margin) return false;
+    uint32_t n = static_cast<uint32_t>(nearest);
+    if (rest > 0.5) ++n;
+    if (rest < -0.5) --n;
+    if (n == 1000000) {
+      n = 100000;
+      ++x;
+    }
+    for (int i = SignificantDigits - 1; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+    for (int i = SignificantDigits; i < ExpandedDigits; ++i) digits[i] = '0';
+    exponent = x;
+    return true;
   }
+  return false;
 }
 
 }  // namespace
