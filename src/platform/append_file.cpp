@@ -1,12 +1,14 @@
 #include "platform/append_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/directory.h"
+#include "platform/interrupt.h"
 
 namespace biomasse {
 
@@ -27,6 +29,39 @@ bool AppendFile::open(const std::string& path, std::string* error) {
     regular_ = S_ISREG(st.st_mode);
   }
   fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+LockStatus AppendFile::lock(bool wait, std::string* error) {
+  if (!regular_ || isStandardOutput()) return LockStatus::Locked;
+  // The wait polls instead of blocking in flock, so that an interrupting
+  // signal ends it at once whatever the signal's restart flag.
+  constexpr int PollMs = 20;
+  for (;;) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return LockStatus::Locked;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      *error = systemReason(errno);
+      return LockStatus::Failed;
+    }
+    if (!wait) return LockStatus::Busy;
+    if (interruptSignal() != 0) return LockStatus::Interrupted;
+    sleepUnlessInterrupted(PollMs);
+  }
+}
+
+bool AppendFile::stillAtPath(std::string* error) const {
+  if (!regular_ || fd_ < 0 || isStandardOutput()) return true;
+  struct stat st;
+  if (stat(path_.c_str(), &st) != 0) {
+    *error = errno == ENOENT ? "die Datei wurde entfernt" : systemReason(errno);
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_dev) != device_ || static_cast<uint64_t>(st.st_ino) != inode_) {
+    *error = "unter diesem Namen steht jetzt eine andere Datei";
+    return false;
+  }
   return true;
 }
 

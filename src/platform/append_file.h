@@ -6,6 +6,13 @@
 // size before the piece (where the file allows it, not on a pipe or a
 // terminal), so the file never ends in half a line. The object owns its
 // descriptor and closes it on destruction (never standard output).
+//
+// lock() takes an advisory exclusive lock (flock) on a regular file (not on
+// standard output, wherever it leads), held until the file is closed, so that
+// writers who take it too append one after the other; readers are never held
+// up. stillAtPath() tells whether the path opened still names the open file,
+// so that rows written to a file that was removed or replaced meanwhile do
+// not pass for saved.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +20,13 @@
 #include <string_view>
 
 namespace biomasse {
+
+enum class LockStatus {
+  Locked,       // held (or nothing to lock: no regular file)
+  Busy,         // another process holds it (lock without waiting only)
+  Interrupted,  // an interrupting signal arrived while waiting (interrupt.h)
+  Failed,       // the file system refused the lock; *error set
+};
 
 class AppendFile {
  public:
@@ -29,7 +43,16 @@ class AppendFile {
   // file is then cut back to where it was before the piece, where possible.
   bool append(std::string_view piece, std::string* error);
 
-  // Flushes to the file system's stable storage where that is meaningful.
+  // Without wait, Busy when another process holds the lock; with wait,
+  // blocks until the lock is free or the run is interrupted.
+  LockStatus lock(bool wait, std::string* error);
+
+  // True when the path still names the file that open() opened (always for
+  // standard output and for files that are no regular files). False, with
+  // *error set, when the path is gone or names another file now.
+  bool stillAtPath(std::string* error) const;
+
+  // Closes the file, which also releases the lock.
   bool close(std::string* error);
 
   bool isOpen() const { return fd_ >= 0; }
@@ -41,6 +64,7 @@ class AppendFile {
 
  private:
   int fd_ = -1;
+  std::string path_;
   uint64_t device_ = 0;
   uint64_t inode_ = 0;
   bool regular_ = false;

@@ -26,6 +26,12 @@ bool desktopAvailable();
 // returns nullptr and sets *error to the German reason.
 std::unique_ptr<Display> makeWindowDisplay(const DisplayOptions& options, std::string* error);
 
+// The window's font: the fixed-pitch outline font that fontconfig resolves
+// "monospace" to, drawn WindowTextSize pixels per em, in white. False when
+// there is no fixed-pitch font.
+constexpr int WindowTextSize = 12;
+bool findMonospaceFont(std::string* file, int* index);
+
 // Where the window looks for "Intern/Hintergrund.png", in this order: the
 // start directory, then $BIOMASSE_DATA_DIR if it is set, otherwise the
 // installed data directory and the source tree's data directory.

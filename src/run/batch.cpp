@@ -2,12 +2,15 @@
 
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "output/number_format.h"
+#include "output/report.h"
 #include "output/result_file.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/interrupt.h"
 #include "run/file_rows.h"
 #include "run/messages.h"
 #include "run/ordered_pipeline.h"
@@ -22,14 +25,25 @@ struct InputEntry {
 };
 
 // The files of the run, in listing order: readable regular files, the result
-// table itself left out, at most maxFiles of them.
+// table itself left out, at most maxFiles of them. The entries skipped go to
+// *skipped with their reasons.
 std::vector<InputEntry> selectInputFiles(const RunOptions& options, const std::vector<std::string>& names,
-                                        const ResultFile& result, Display& display, RunSummary* summary) {
+                                        const ResultFile& result, Display& display, RunSummary* summary,
+                                        std::vector<ReportSkip>* skipped) {
   std::vector<InputEntry> files;
   for (const std::string& name : names) {
-    if (static_cast<int64_t>(files.size()) >= options.maxFiles) break;
     std::string path = joinPath(options.dataDir, name);
     EntryInfo info = inspectEntry(path);
+    if (static_cast<int64_t>(files.size()) >= options.maxFiles) {
+      // Say so when the limit leaves a tree list out, not when only the
+      // result table or entries that are no files follow.
+      bool isResult = result.file.isRegularFile() && info.device == result.file.device() &&
+                      info.inode == result.file.inode();
+      if (info.kind != EntryKind::RegularFile || isResult) continue;
+      display.showMessage(messages::moreFilesThanMaximum(options.dataDir, options.maxFiles));
+      ++summary->warnings;
+      break;
+    }
     std::string warning;
     switch (info.kind) {
       case EntryKind::RegularFile:
@@ -56,6 +70,7 @@ std::vector<InputEntry> selectInputFiles(const RunOptions& options, const std::v
     display.showMessage(warning);
     ++summary->warnings;
     ++summary->filesSkipped;
+    skipped->push_back({path, messages::skipReason(info.kind, info.reason)});
   }
   return files;
 }
@@ -68,10 +83,99 @@ std::string absolutePath(const std::string& path) {
   return result;
 }
 
+// The input diagnostics of the run: one warning per file and kind, at most
+// DiagnosticLinesShown of each kind, all of them counted in the summary and,
+// when a log or report is wanted, kept in *record.
+struct RunDiagnostics {
+  Display& display;
+  RunSummary* summary;
+  ReportData* record;  // nullptr: nothing to keep
+
+  void add(const std::string& path, const FileRows& rows) {
+    for (int k = 0; k < DiagnosticKindCount; ++k) {
+      const Diagnostic& found = rows.diagnostics[k];
+      if (found.count == 0) continue;
+      DiagnosticKind kind = static_cast<DiagnosticKind>(k);
+      int64_t lines = kind == DiagnosticNoTreeLines ? rows.lineCount : found.count;
+      DiagnosticTotal& total = summary->diagnostics[k];
+      if (total.files < DiagnosticLinesShown) {
+        display.showMessage(messages::diagnostic(kind, path, found, rows.lineCount));
+      }
+      ++total.files;
+      total.lines += lines;
+      ++summary->warnings;
+      if (record) record->notes.push_back({path, messages::diagnosticKindName(kind), found.firstLine, lines});
+    }
+  }
+
+  // The count of the warnings not shown, kind by kind.
+  void finish(const std::string& logPath) {
+    for (int k = 0; k < DiagnosticKindCount; ++k) {
+      int64_t hidden = summary->diagnostics[k].files - DiagnosticLinesShown;
+      if (hidden > 0) display.showMessage(messages::moreDiagnostics(static_cast<DiagnosticKind>(k), hidden, logPath));
+    }
+  }
+};
+
+std::string localTimeText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "";
+  if (localtime_r(&now, &local)) std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
+  return text;
+}
+
+// Writes the log and the report that the options ask for; false when one of
+// them could not be written (already reported). The table is not touched.
+bool writeLogAndReport(const RunOptions& options, const ReportData& record) {
+  bool ok = true;
+  std::string error;
+  if (!options.logPath.empty() && !writeFileAtomically(options.logPath, renderLog(record), &error)) {
+    printError(messages::logWriteFailed(options.logPath, error));
+    ok = false;
+  }
+  if (!options.reportPath.empty() && !writeFileAtomically(options.reportPath, renderReport(record), &error)) {
+    printError(messages::reportWriteFailed(options.reportPath, error));
+    ok = false;
+  }
+  return ok;
+}
+
+// The exit status of a run ended by a signal, as a shell reports it.
+int interruptedStatus(int signal) { return 128 + signal; }
+
+// Takes the result table's lock, waiting (and saying so) while another run
+// holds it. False, with *status set, when the run is to end here.
+bool lockResultFile(ResultFile& result, Display& display, RunSummary* summary, int* status) {
+  std::string error;
+  LockStatus lock = result.file.lock(false, &error);
+  if (lock == LockStatus::Busy) {
+    display.showMessage(messages::resultFileBusy(result.path));
+    lock = result.file.lock(true, &error);
+  }
+  switch (lock) {
+    case LockStatus::Locked:
+    case LockStatus::Busy:
+      return true;
+    case LockStatus::Failed:
+      display.showMessage(messages::resultFileUnlockable(result.path, error));
+      ++summary->warnings;
+      return true;
+    case LockStatus::Interrupted:
+      break;
+  }
+  printError(messages::interrupted(signalName(interruptSignal()), 0, 0, false));
+  *status = interruptedStatus(interruptSignal());
+  return false;
+}
+
 }  // namespace
 
 int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
   *summary = RunSummary{};
+  // From here on SIGINT, SIGTERM and SIGHUP only ask the run to stop before
+  // the next file's rows.
+  InterruptScope interrupts;
   std::vector<std::string> names;
   std::string error;
   if (!listDirectory(options.dataDir, &names, &error)) {
@@ -85,7 +189,14 @@ int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
     return 1;
   }
   display.showStart(absolutePath(options.dataDir));
-  std::vector<InputEntry> files = selectInputFiles(options, names, result, display, summary);
+  int status = 0;
+  if (!lockResultFile(result, display, summary, &status)) return status;
+  // What the log and the report tell, collected as the run goes.
+  const bool keepRecord = !options.logPath.empty() || !options.reportPath.empty();
+  ReportData record;
+  record.startedAt = localTimeText();
+  RunDiagnostics diagnostics{display, summary, keepRecord ? &record : nullptr};
+  std::vector<InputEntry> files = selectInputFiles(options, names, result, display, summary, &record.skipped);
   if (files.empty()) {
     display.showMessage(messages::noInputFiles(options.dataDir));
     ++summary->warnings;
@@ -93,6 +204,14 @@ int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
 
   uint32_t startTime = clockMs();
   double elapsedMs = 0.0;
+  if (int signal = interruptSignal()) {
+    printError(messages::interrupted(signalName(signal), 0, 0, false));
+    return interruptedStatus(signal);
+  }
+  if (!result.file.stillAtPath(&error)) {
+    printError(messages::resultFileLost(outputPath, error));
+    return 1;
+  }
   if (!result.writeHeader(&error)) {
     printError(messages::resultFileWriteFailed(outputPath, error));
     return 1;
@@ -124,29 +243,33 @@ int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
   for (size_t i = 0; i < files.size(); ++i) plotNames[i] = plotNameOf(files[i].name);
   std::string text;
   bool writeFailed = false;
-  runOrdered<Slot>(
+  bool completed = runOrdered<Slot>(
       fileCount, jobs, 2 * jobs + 2,
       [&](int worker, int64_t index, Slot& slot) {
         slot.ok = readFileRows(options.precision, files[index].path, plotNames[index], &buffers[worker], &slot.rows,
                                &slot.error);
       },
       [&](int64_t index, Slot& slot) {
+        if (interruptSignal() != 0) return false;  // before a file's rows, never inside them
         const InputEntry& file = files[index];
         if (!slot.ok) {
           display.showMessage(messages::skippedVanished(file.path, slot.error));
           ++summary->warnings;
           ++summary->filesSkipped;
+          record.skipped.push_back({file.path, messages::vanishedReason(slot.error)});
           return true;
         }
-        if (slot.rows.passedOverLines > 0) {
-          display.showMessage(messages::passedOverLines(file.path, slot.rows.passedOverLines));
-          ++summary->warnings;
-        }
+        diagnostics.add(file.path, slot.rows);
         text.clear();
         for (const std::string& rowStart : slot.rows.rowStarts) {
           text += rowStart;
           appendRowEnd(options.precision, text, elapsedMs);
           elapsedMs = elapsedMsSince(startTime);
+        }
+        if (!result.file.stillAtPath(&error)) {
+          printError(messages::resultFileLost(outputPath, error));
+          writeFailed = true;
+          return false;
         }
         if (!result.writeLines(text, &error)) {
           printError(messages::resultFileWriteFailed(outputPath, error));
@@ -155,6 +278,7 @@ int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
         }
         ++summary->filesProcessed;
         summary->rowsWritten += PeriodCount;
+        if (!options.reportPath.empty()) record.addPlot(slot.rows.figures);
         lastIndex = index;
         uint32_t now = clockMs();
         if (static_cast<int32_t>(now - lastFrame) >= frameInterval) {
@@ -165,13 +289,37 @@ int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
       });
   if (writeFailed) return 1;
   if (lastIndex != shownIndex) showScreen(lastIndex);  // always the final state
+  if (!completed) {  // stopped by a signal
+    int signal = interruptSignal();
+    std::string ignored;
+    result.file.close(&ignored);
+    printError(messages::interrupted(signalName(signal), summary->filesProcessed, fileCount, true));
+    return interruptedStatus(signal);
+  }
+  if (!result.file.stillAtPath(&error)) {
+    printError(messages::resultFileLost(outputPath, error));
+    return 1;
+  }
   if (!result.file.close(&error)) {
     printError(messages::resultFileCloseFailed(outputPath, error));
     return 1;
   }
+  diagnostics.finish(options.logPath);
+  if (keepRecord) {
+    record.dataDir = absolutePath(options.dataDir);
+    record.resultPath = outputPath == "-" ? "(Standardausgabe)" : absolutePath(outputPath);
+    record.precision = options.precision == Precision::Double ? "double" : "legacy";
+    record.filesProcessed = summary->filesProcessed;
+    record.filesSkipped = summary->filesSkipped;
+    record.rowsWritten = summary->rowsWritten;
+    record.seconds = elapsedMs / 1000.0;
+    if (!writeLogAndReport(options, record)) return 1;
+  }
+  interrupts.end();  // the run is complete; a signal may end the wait for the window
   summary->elapsedMs = elapsedMs;
   display.showFinished(messages::summary(summary->filesProcessed, summary->filesSkipped, summary->rowsWritten,
-                                         summary->warnings, formatDisplayNumber(elapsedMs / 1000.0)));
+                                         summary->warnings, formatDisplayNumber(elapsedMs / 1000.0),
+                                         summary->diagnostics));
   display.waitForClose();
   return 0;
 }

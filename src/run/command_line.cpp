@@ -22,6 +22,8 @@ const char* const Footer =
     "  biomasse                       liest ./Data, h\u00E4ngt an Data/Zdatei_schreiben.txt an\n"
     "  biomasse -o ergebnis.txt Lauf7 liest ./Lauf7, h\u00E4ngt an ergebnis.txt an\n"
     "  biomasse -o - Data | less      schreibt die Tabelle auf die Standardausgabe\n"
+    "  biomasse --report bericht.html --log hinweise.txt\n"
+    "                                 dazu ein Bericht mit Diagrammen und alle Eingabehinweise\n"
     "\n"
     "Exit-Status: 0 Lauf erfolgreich (Warnungen m\u00F6glich), 1 Lauf fehlgeschlagen, 2 falscher Aufruf.\n";
 
@@ -64,6 +66,14 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
   app.add_option("-j,--jobs", run.jobs, "N Rechen-Threads (Vorgabe: einer je Prozessorkern)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024).description(""));
+
+  app.add_option("--log", run.logPath,
+                 "alle Eingabehinweise (Datei, Art, erste Zeile, Anzahl) und \u00FCbersprungenen Dateien am Ende "
+                 "des Laufs in diese Textdatei schreiben")
+      ->type_name("DATEI");
+  app.add_option("--report", run.reportPath,
+                 "am Ende des Laufs einen Bericht mit Diagrammen als HTML-Seite in diese Datei schreiben")
+      ->type_name("DATEI");
 
   std::map<std::string, DisplayMode> modes = {{"auto", DisplayMode::Auto},
                                               {"window", DisplayMode::Window},

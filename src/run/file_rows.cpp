@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "biomass/period_totals.h"
+#include "biomass/species_group.h"
 #include "input/line_assembler.h"
 #include "input/line_splitter.h"
 #include "input/tree_line.h"
@@ -21,7 +23,13 @@ struct RowsBuilder {
   std::array<BasicPeriodTotals<Arith>, PeriodCount> totals;
   int32_t highestPeriod = INT32_MIN;  // highest period of the lines before the current one
   int64_t lineCount = 0;
-  int64_t passedOver = 0;
+  int64_t treeLines = 0;  // lines of periods 1 to 11, counted or not
+  std::array<Diagnostic, DiagnosticKindCount> diagnostics{};
+
+  void note(DiagnosticKind kind) {
+    Diagnostic& diagnostic = diagnostics[kind];
+    if (diagnostic.count++ == 0) diagnostic.firstLine = lineCount;
+  }
 
   void addLine(std::string_view line) {
     ++lineCount;
@@ -29,10 +37,19 @@ struct RowsBuilder {
     TreeLine tree = parseTreeLine(line);
     int32_t period = tree.period;
     if (period >= FirstPeriod && period <= LastPeriod) {
+      ++treeLines;
       if (highestPeriod <= period + 1) {
-        totals[period - FirstPeriod].addTree(tree);
+        BasicPeriodTotals<Arith>& periodTotals = totals[period - FirstPeriod];
+        if (isSpeciesGroupCode(tree.speciesGroup)) {
+          periodTotals.addTree(tree);
+          if (!std::isfinite(periodTotals.tree.aboveGround) || !std::isfinite(periodTotals.tree.belowGround)) {
+            note(DiagnosticNonFinite);
+          }
+        } else {
+          note(DiagnosticUnknownSpecies);
+        }
       } else {
-        ++passedOver;
+        note(DiagnosticPassedOver);
       }
     }
     highestPeriod = std::max(highestPeriod, period);
@@ -43,9 +60,17 @@ struct RowsBuilder {
       std::string& row = rows->rowStarts[i];
       row.clear();
       appendRowStart<Arith>(row, plotName, FirstPeriod + i, totals[i].sums);
+      // The same divisions as the row's, so the report shows the table's values.
+      const auto& sums = totals[i].sums;
+      PeriodFigures& figures = rows->figures[i];
+      figures.total = Arith::div(sums[0][KindTotal], 1000.0);
+      figures.toth = Arith::div(sums[0][KindTothTotal], 1000.0);
+      figures.fst = Arith::div(sums[0][KindFstTotal], 1000.0);
+      for (int g = 0; g < SpeciesGroupCount; ++g) figures.species[g] = Arith::div(sums[g + 1][KindTotal], 1000.0);
     }
     rows->lineCount = lineCount;
-    rows->passedOverLines = passedOver;
+    rows->diagnostics = diagnostics;
+    if (treeLines == 0) rows->diagnostics[DiagnosticNoTreeLines] = Diagnostic{0, 1};
   }
 };
 

@@ -5,8 +5,10 @@
 // first line and stopping after the first line whose period exceeds P, and
 // summing the lines of period P - 1. One read gives the same: a line of period
 // p (1 to 11) counts exactly when no earlier line has a period above p + 1.
-// Lines of periods 1 to 11 that the rule passes over are counted in
-// passedOverLines so that the run can warn about them.
+//
+// While it reads, the file's diagnostics are noted, each kind with the number
+// of the first line concerned (1-based, lines as line_splitter.h splits them)
+// and a count; they tell the user about the input and never change the rows.
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 #include <string_view>
 
 #include "biomass/arithmetic.h"
+#include "output/report.h"
 
 namespace biomasse {
 
@@ -23,11 +26,35 @@ constexpr int FirstPeriod = 1;
 constexpr int LastPeriod = 11;
 constexpr int PeriodCount = LastPeriod - FirstPeriod + 1;
 
+static_assert(PeriodCount == ReportPeriodCount);
+
+enum DiagnosticKind : int {
+  DiagnosticUnknownSpecies = 0,  // counted lines whose species code is outside 1 to 9: they add nothing
+  DiagnosticNonFinite,           // counted lines whose Ag or Bg is no finite number (a height or diameter <= 0)
+  DiagnosticPassedOver,          // lines of periods 1 to 11 passed over because a later period stands before them
+  DiagnosticNoTreeLines,         // not one line of periods 1 to 11 in the file: count 1, no first line
+  DiagnosticKindCount
+};
+
+struct Diagnostic {
+  int64_t firstLine = 0;  // 1-based; 0 for DiagnosticNoTreeLines
+  int64_t count = 0;      // lines (files for DiagnosticNoTreeLines); 0: not found
+};
+
+// A kind's findings over a whole run.
+struct DiagnosticTotal {
+  int64_t files = 0;
+  int64_t lines = 0;
+};
+
 struct FileRows {
   std::array<std::string, PeriodCount> rowStarts;  // fields 1-103 and the tab after them
   int64_t lineCount = 0;
-  int64_t passedOverLines = 0;
   int64_t longLines = 0;  // lines of more than 64 KiB, read by their fields only
+  std::array<Diagnostic, DiagnosticKindCount> diagnostics;
+  PlotFigures figures;  // what the run report needs of the rows, in tonnes as written
+
+  int64_t passedOverLines() const { return diagnostics[DiagnosticPassedOver].count; }
 };
 
 // The read buffer of one worker, reused from file to file.

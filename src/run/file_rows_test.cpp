@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <random>
 
 #include "biomass/period_totals.h"
 #include "input/line_splitter.h"
 #include "input/tree_line.h"
+#include "output/number_format.h"
 #include "output/result_table.h"
 #include "plotgen.h"
 
@@ -119,8 +122,104 @@ TEST(FileRows, CountsTheLinesThatStandAfterALaterPeriod) {
     for (int period : c.periods) data += line(period);
     SCOPED_TRACE(data);
     computeFileRows(Precision::Legacy, data, "x", &rows);
-    EXPECT_EQ(rows.passedOverLines, c.passedOver);
+    EXPECT_EQ(rows.passedOverLines(), c.passedOver);
     EXPECT_EQ(rows.lineCount, static_cast<int64_t>(c.periods.size()));
+  }
+}
+
+// An 80-column tree line as the simulator writes it.
+std::string treeLine(int period, int species, double diameter, double height) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%6d%10d%1d  %5.1f  %5.1f %5.1f %5d %6.4f %5.1f%5d %5d %5.1f %6.2f\r\n", period, 1,
+                species, diameter, height, height * 0.45, 50, 0.05, height * 0.8, 0, 0, 1.0, 2.0);
+  return text;
+}
+
+TEST(FileRows, NotesEachKindOfDiagnosticWithItsFirstLineAndCount) {
+  const std::string heading = "Periode  Nr Art   BHD   Hoehe\r\n";
+  const std::string good = treeLine(1, 1, 24.3, 27.4);
+  struct Case {
+    const char* what;
+    std::string data;
+    Diagnostic unknownSpecies, nonFinite, passedOver, noTreeLines;
+  };
+  std::vector<Case> cases = {
+      {"a sound file", heading + good + treeLine(2, 5, 30, 25) + treeLine(11, 9, 12, 10), {}, {}, {}, {}},
+      {"species code 0", heading + good + treeLine(1, 0, 20, 18) + good + treeLine(3, 0, 20, 18),
+       {3, 2}, {}, {}, {}},
+      {"a passed-over line is not also an unknown species", good + treeLine(4, 1, 20, 18) + treeLine(2, 0, 20, 18),
+       {}, {}, {3, 1}, {}},
+      {"Fichte of height 0 is infinite, Buche of diameter -5 NaN",
+       good + treeLine(1, 1, 20, 0) + treeLine(2, 5, -5, 20) + treeLine(2, 5, -5, 20), {}, {2, 3}, {}, {}},
+      {"Buche of diameter 0 and Kiefer of height 0 are 0, which is finite",
+       treeLine(1, 5, 0, 20) + treeLine(1, 3, 20, 0), {}, {}, {}, {}},
+      {"passed over, also out of order after that", treeLine(1, 1, 20, 18) + treeLine(5, 1, 20, 18) +
+       treeLine(2, 1, 20, 18) + treeLine(3, 1, 20, 18), {}, {}, {3, 2}, {}},
+      {"only a heading", heading, {}, {}, {}, {0, 1}},
+      {"empty", "", {}, {}, {}, {0, 1}},
+      {"periods 0 and 12 only", treeLine(0, 1, 20, 18) + treeLine(12, 1, 20, 18), {}, {}, {}, {0, 1}},
+      {"species outside 1 to 9 are still tree lines", treeLine(1, 0, 20, 18), {1, 1}, {}, {}, {}},
+      {"a lone CR ends a line", good + "\r" + treeLine(1, 0, 20, 18), {3, 1}, {}, {}, {}},
+  };
+  auto expectSame = [](const Diagnostic& found, const Diagnostic& expected, const char* kind) {
+    EXPECT_EQ(found.firstLine, expected.firstLine) << kind;
+    EXPECT_EQ(found.count, expected.count) << kind;
+  };
+  FileRows rows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Precision precision : {Precision::Legacy, Precision::Double}) {
+      computeFileRows(precision, c.data, "x", &rows);
+      expectSame(rows.diagnostics[DiagnosticUnknownSpecies], c.unknownSpecies, "unknown species");
+      expectSame(rows.diagnostics[DiagnosticNonFinite], c.nonFinite, "non-finite");
+      expectSame(rows.diagnostics[DiagnosticPassedOver], c.passedOver, "passed over");
+      expectSame(rows.diagnostics[DiagnosticNoTreeLines], c.noTreeLines, "no tree lines");
+    }
+  }
+}
+
+TEST(FileRows, LineNumbersCountAcrossReadBlocks) {
+  std::string data;
+  for (int i = 0; i < 5000; ++i) data += treeLine(1, 1, 24.3, 27.4);  // about 400 KiB
+  data += treeLine(1, 0, 20, 18);
+  data += treeLine(1, 1, 20, 0);
+  char path[] = "/tmp/biomasse-file-rows-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  close(fd);
+  ReadBuffer buffer;
+  FileRows rows, whole;
+  std::string error;
+  bool ok = readFileRows(Precision::Legacy, path, "x", &buffer, &rows, &error);
+  unlink(path);
+  ASSERT_TRUE(ok) << error;
+  computeFileRows(Precision::Legacy, data, "x", &whole);
+  EXPECT_EQ(rows.diagnostics[DiagnosticUnknownSpecies].firstLine, 5001);
+  EXPECT_EQ(rows.diagnostics[DiagnosticNonFinite].firstLine, 5002);
+  EXPECT_EQ(rows.rowStarts, whole.rowStarts);
+}
+
+// The report takes the figures from the rows; they must be the very values
+// the table writes.
+TEST(FileRows, FiguresAreTheValuesOfTheTable) {
+  std::string data = plotgen::generatePlot(3) + treeLine(4, 1, 20, 0);
+  for (Precision precision : {Precision::Legacy, Precision::Double}) {
+    FileRows rows;
+    computeFileRows(precision, data, "Plot", &rows);
+    for (int i = 0; i < PeriodCount; ++i) {
+      SCOPED_TRACE("period " + std::to_string(i + 1));
+      std::vector<std::string> fields;
+      std::string row = rows.rowStarts[i];
+      for (size_t start = 0, tab; (tab = row.find('\t', start)) != std::string::npos; start = tab + 1) {
+        fields.push_back(row.substr(start, tab - start));
+      }
+      const PeriodFigures& figures = rows.figures[i];
+      EXPECT_EQ(formatNumber(figures.total), fields[3]);
+      EXPECT_EQ(formatNumber(figures.toth), fields[6]);
+      EXPECT_EQ(formatNumber(figures.fst), fields[9]);
+      for (int g = 0; g < SpeciesGroupCount; ++g) EXPECT_EQ(formatNumber(figures.species[g]), fields[13 + 10 * g]);
+    }
   }
 }
 

@@ -4,6 +4,11 @@ namespace biomasse::messages {
 
 namespace {
 std::string quoted(const std::string& text) { return "\u201E" + text + "\u201C"; }
+std::string linesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Zeile" : " Zeilen"); }
+std::string filesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Datei" : " Dateien"); }
+std::string firstLineText(int64_t count, int64_t firstLine) {
+  return (count == 1 ? "Zeile " : "erste: Zeile ") + std::to_string(firstLine);
+}
 }  // namespace
 
 std::string dataDirUnreadable(const std::string& dir, const std::string& reason) {
@@ -18,6 +23,24 @@ std::string resultFileWriteFailed(const std::string& path, const std::string& re
 }
 std::string resultFileCloseFailed(const std::string& path, const std::string& reason) {
   return "Fehler: Die Ergebnisdatei " + quoted(path) + " konnte nicht vollst\u00E4ndig gespeichert werden: " + reason;
+}
+std::string resultFileBusy(const std::string& path) {
+  return "Die Ergebnisdatei " + quoted(path) +
+         " wird gerade von einem anderen Lauf beschrieben; warte, bis er fertig ist ...";
+}
+std::string resultFileUnlockable(const std::string& path, const std::string& reason) {
+  return "Warnung: Die Ergebnisdatei " + quoted(path) + " kann nicht gesperrt werden (" + reason +
+         "); gleichzeitige L\u00E4ufe k\u00F6nnten ihre Zeilen vermischen.";
+}
+std::string resultFileLost(const std::string& path, const std::string& reason) {
+  return "Fehler: Die Ergebnisdatei " + quoted(path) + " wurde w\u00E4hrend des Laufs entfernt oder ersetzt (" +
+         reason + "); die geschriebenen Zeilen stehen nicht mehr unter diesem Namen. Der Lauf ist abgebrochen.";
+}
+std::string interrupted(const std::string& signal, int64_t filesDone, int64_t fileCount, bool wroteLines) {
+  std::string text = "Der Lauf wurde abgebrochen (" + signal + ").";
+  if (!wroteLines) return text + " In die Ergebnisdatei wurde nichts geschrieben.";
+  return text + " Die Ergebnisdatei endet mit der letzten vollst\u00E4ndigen Zeile; fertig: " +
+         std::to_string(filesDone) + " von " + std::to_string(fileCount) + " Dateien.";
 }
 
 std::string skippedDirectory(const std::string& path) {
@@ -36,23 +59,109 @@ std::string skippedVanished(const std::string& path, const std::string& reason) 
   return "Warnung: " + quoted(path) + " konnte nicht gelesen werden (" + reason +
          "); f\u00FCr diese Datei werden keine Zeilen geschrieben.";
 }
-std::string passedOverLines(const std::string& path, int64_t count) {
+std::string passedOverLines(const std::string& path, int64_t count, int64_t firstLine) {
   return "Warnung: " + quoted(path) + ": " + std::to_string(count) +
          (count == 1 ? " Zeile steht" : " Zeilen stehen") +
-         " hinter einer sp\u00E4teren Periode und " + (count == 1 ? "wird" : "werden") +
-         " nicht gez\u00E4hlt (die Zeilen m\u00FCssen nach Perioden aufsteigend sortiert sein).";
+         " hinter einer sp\u00E4teren Periode und " + (count == 1 ? "wird" : "werden") + " nicht gez\u00E4hlt (" +
+         firstLineText(count, firstLine) + "; die Zeilen m\u00FCssen nach Perioden aufsteigend sortiert sein).";
 }
 std::string noInputFiles(const std::string& dir) {
   return "Warnung: Im Datenverzeichnis " + quoted(dir) + " wurde keine Baumlisten-Datei gefunden.";
 }
+std::string moreFilesThanMaximum(const std::string& dir, int64_t maxFiles) {
+  return "Warnung: Das Datenverzeichnis " + quoted(dir) +
+         " enth\u00E4lt mehr Eintr\u00E4ge; verarbeitet werden nur die ersten " + std::to_string(maxFiles) +
+         " Baumlisten (--max-files).";
+}
 
-std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds) {
+std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds,
+                    const std::array<DiagnosticTotal, DiagnosticKindCount>& diagnostics) {
   std::string text = std::to_string(files) + (files == 1 ? " Datei" : " Dateien") + " verarbeitet, ";
   if (skipped > 0) text += std::to_string(skipped) + " \u00FCbersprungen, ";
   text += std::to_string(rows) + (rows == 1 ? " Zeile" : " Zeilen") + " geschrieben, ";
   text += std::to_string(warnings) + (warnings == 1 ? " Warnung, " : " Warnungen, ");
   text += seconds + " Sekunden.";
+  std::string found;
+  for (int kind = 0; kind < DiagnosticKindCount; ++kind) {
+    const DiagnosticTotal& total = diagnostics[kind];
+    if (total.files == 0) continue;
+    found += found.empty() ? " Eingabe: " : ", ";
+    if (kind == DiagnosticNoTreeLines) {
+      found += filesText(total.files) + " ohne Baumzeile der Perioden 1 bis 11";
+      continue;
+    }
+    found += linesText(total.lines);
+    switch (kind) {
+      case DiagnosticUnknownSpecies: found += " mit Baumartencode au\u00DFerhalb 1 bis 9"; break;
+      case DiagnosticNonFinite: found += " mit nicht endlicher Biomasse"; break;
+      default: found += " hinter einer sp\u00E4teren Periode"; break;
+    }
+    found += " (" + filesText(total.files) + ")";
+  }
+  if (!found.empty()) text += found + ".";
   return text;
+}
+
+std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount) {
+  int64_t n = found.count;
+  switch (kind) {
+    case DiagnosticUnknownSpecies:
+      return "Warnung: " + quoted(path) + ": " + linesText(n) + " mit einem Baumartencode au\u00DFerhalb 1 bis 9 " +
+             (n == 1 ? "tr\u00E4gt" : "tragen") + " nichts bei (" + firstLineText(n, found.firstLine) + ").";
+    case DiagnosticNonFinite:
+      return "Warnung: " + quoted(path) + ": " + linesText(n) + (n == 1 ? " ergibt" : " ergeben") +
+             " keine endliche Biomasse (H\u00F6he oder Durchmesser 0 oder kleiner?); die Summen " +
+             (n == 1 ? "ihrer Periode werden" : "ihrer Perioden werden") + " 1.#INF oder -1.#IND (" +
+             firstLineText(n, found.firstLine) + ").";
+    case DiagnosticPassedOver:
+      return passedOverLines(path, n, found.firstLine);
+    case DiagnosticNoTreeLines:
+    case DiagnosticKindCount:
+      break;
+  }
+  return "Warnung: " + quoted(path) + " enth\u00E4lt keine Baumzeile der Perioden 1 bis 11 (" + linesText(lineCount) +
+         " gelesen); ihre elf Zeilen in der Ergebnistabelle sind 0.";
+}
+
+std::string moreDiagnostics(DiagnosticKind kind, int64_t files, const std::string& logPath) {
+  return "Warnung: ... und " + std::to_string(files) + " weitere " + (files == 1 ? "Datei" : "Dateien") + ": " +
+         diagnosticKindName(kind) + " (" +
+         (logPath.empty() ? std::string("alle zeigt --log DATEI") : "alle in " + quoted(logPath)) + ").";
+}
+
+std::string diagnosticKindName(DiagnosticKind kind) {
+  switch (kind) {
+    case DiagnosticUnknownSpecies: return "Baumartencode au\u00DFerhalb 1 bis 9";
+    case DiagnosticNonFinite: return "Biomasse keine endliche Zahl";
+    case DiagnosticPassedOver: return "hinter einer sp\u00E4teren Periode";
+    case DiagnosticNoTreeLines:
+    case DiagnosticKindCount: break;
+  }
+  return "keine Baumzeile der Perioden 1 bis 11";
+}
+
+std::string skipReason(EntryKind kind, const std::string& reason) {
+  switch (kind) {
+    case EntryKind::Directory: return "ein Verzeichnis";
+    case EntryKind::DanglingLink: return "ein Verweis ohne Ziel";
+    case EntryKind::Other: return "keine gew\u00F6hnliche Datei";
+    case EntryKind::RegularFile:
+    case EntryKind::Unreadable:
+    case EntryKind::Missing: break;
+  }
+  return "nicht lesbar: " + reason;
+}
+
+std::string vanishedReason(const std::string& reason) { return "beim Lesen nicht lesbar: " + reason; }
+
+std::string logWriteFailed(const std::string& path, const std::string& reason) {
+  return "Fehler: Das Protokoll " + quoted(path) + " kann nicht geschrieben werden: " + reason +
+         ". Die Ergebnistabelle ist vollst\u00E4ndig.";
+}
+
+std::string reportWriteFailed(const std::string& path, const std::string& reason) {
+  return "Fehler: Der Bericht " + quoted(path) + " kann nicht geschrieben werden: " + reason +
+         ". Die Ergebnistabelle ist vollst\u00E4ndig.";
 }
 
 }  // namespace biomasse::messages

@@ -1,8 +1,12 @@
 // Every text the run shows the user, in one place. UTF-8.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/directory.h"
+#include "run/file_rows.h"
 
 namespace biomasse::messages {
 
@@ -10,15 +14,35 @@ std::string dataDirUnreadable(const std::string& dir, const std::string& reason)
 std::string resultFileUnopenable(const std::string& path, const std::string& reason);
 std::string resultFileWriteFailed(const std::string& path, const std::string& reason);
 std::string resultFileCloseFailed(const std::string& path, const std::string& reason);
+std::string resultFileBusy(const std::string& path);
+std::string resultFileUnlockable(const std::string& path, const std::string& reason);
+std::string resultFileLost(const std::string& path, const std::string& reason);
+// The run was ended by a signal: filesDone of fileCount files have all their
+// rows in the table; wroteLines tells whether the run wrote anything at all.
+std::string interrupted(const std::string& signal, int64_t filesDone, int64_t fileCount, bool wroteLines);
 
 std::string skippedDirectory(const std::string& path);
 std::string skippedDanglingLink(const std::string& path);
 std::string skippedNotRegular(const std::string& path);
 std::string skippedUnreadable(const std::string& path, const std::string& reason);
 std::string skippedVanished(const std::string& path, const std::string& reason);
-std::string passedOverLines(const std::string& path, int64_t count);
+std::string passedOverLines(const std::string& path, int64_t count, int64_t firstLine);
 std::string noInputFiles(const std::string& dir);
+std::string moreFilesThanMaximum(const std::string& dir, int64_t maxFiles);
 
-std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds);
+// The diagnostics part is left out when nothing was found.
+std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds,
+                    const std::array<DiagnosticTotal, DiagnosticKindCount>& diagnostics = {});
+
+// Input diagnostics: the warning line for one file and kind (lineCount: the
+// file's lines), a file's short reason for being skipped, the line after the
+// capped warnings of a kind, and the kind's name in the log and the report.
+std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount);
+std::string moreDiagnostics(DiagnosticKind kind, int64_t files, const std::string& logPath);
+std::string diagnosticKindName(DiagnosticKind kind);
+std::string skipReason(EntryKind kind, const std::string& reason);
+std::string vanishedReason(const std::string& reason);
+std::string logWriteFailed(const std::string& path, const std::string& reason);
+std::string reportWriteFailed(const std::string& path, const std::string& reason);
 
 }  // namespace biomasse::messages

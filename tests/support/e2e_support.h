@@ -2,6 +2,8 @@
 // the biomasse binary as a user would.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,18 @@ struct RunResult {
 };
 
 // Runs the binary with the arguments, in the working directory cwd ("" for
-// the current one), with standard input from /dev/null.
+// the current one), with standard input from /dev/null. The programs the
+// tests start never see the desktop the tests run on: DISPLAY and
+// WAYLAND_DISPLAY are removed from their environment.
 RunResult runProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd = "");
+
+// Changes to a started program's environment, applied after DISPLAY and
+// WAYLAND_DISPLAY are removed: "NAME=value" sets a variable, "NAME" removes it.
+using EnvChanges = std::vector<std::string>;
+
+// As runProgram, with these changes to the environment.
+RunResult runProgramWithEnv(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
+                            const EnvChanges& env);
 
 // Runs biomasse.
 RunResult runBiomasse(const std::vector<std::string>& args, const std::string& cwd = "");
@@ -35,6 +47,38 @@ class ScratchDir {
   std::string path_;
 };
 
+// A program running in the background, for tests that act while it runs.
+// Standard input is /dev/null and standard error is collected. Standard
+// output is collected too, or with pipeOutput left in a pipe that only
+// readOutput empties, so that the program stalls once the pipe is full.
+// The destructor kills the program if it still runs.
+class BackgroundProgram {
+ public:
+  BackgroundProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
+                    const EnvChanges& env, bool pipeOutput = false);
+  ~BackgroundProgram();
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+  bool running();
+  // Standard error so far.
+  std::string errorOutput() const;
+  // Reads the output pipe until the program closes it, timeoutMs pass or
+  // maxBytes have been read.
+  std::string readOutput(int timeoutMs, size_t maxBytes = SIZE_MAX);
+  // Waits up to timeoutMs for the end; false, leaving *result alone, if the
+  // program still runs.
+  bool wait(int timeoutMs, RunResult* result);
+  void kill(int signal);
+
+ private:
+  ScratchDir capture_;
+  int pid_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+  int outputPipe_ = -1;
+};
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
@@ -47,5 +91,32 @@ std::vector<std::string> splitFields(const std::string& line);
 
 // A tree line in the 80-column layout of the generated files.
 std::string treeLine(int period, int species, double diameter, double height, int fst = 0, int dead = 0);
+
+// How a program is started beyond runProgram's arguments, for fault tests.
+struct ProgramSetup {
+  bool asNobody = false;             // with the user and group ids of "nobody" (65534); needs root
+  int64_t fileSizeLimit = -1;        // RLIMIT_FSIZE in bytes (ulimit -f); -1 leaves it
+  int64_t* peakMemoryKiB = nullptr;  // receives the peak resident memory (-1: unknown); needs /usr/bin/time
+};
+
+// As runProgram (DISPLAY and WAYLAND_DISPLAY removed, standard input from
+// /dev/null), started directly with fork and exec under the setup. When the
+// program cannot be started the status is 127 and err says why.
+RunResult runProgramWithSetup(const std::string& binary, const std::vector<std::string>& args,
+                              const std::string& cwd, const ProgramSetup& setup);
+
+// What is wrong with the bytes of a result table, "" when nothing: every line
+// ends in CR LF, has no other CR, LF, NUL or control byte but TAB, and is a
+// header (103 tabs, starting "Plot Name\t") or a row (104 tabs, ending in
+// a tab). An empty table is well-formed.
+std::string tableProblem(const std::string& table);
+
+// Writes head, fillBytes copies of fill and tail to path, in large pieces.
+// False when the file cannot be written.
+bool writeLargeFile(const std::string& path, const std::string& head, uint64_t fillBytes, char fill,
+                    const std::string& tail);
+
+// Free space in bytes of the file system that holds path; 0 when unknown.
+uint64_t freeSpace(const std::string& path);
 
 }  // namespace e2e

@@ -1,0 +1,443 @@
+// The progress window (see window_display.h).
+#include "platform/window_display.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+// Last: it brings in Xlib, whose macros (None, Bool, Status, ...) would clash
+// with the program's own names above.
+#include <SDL_syswm.h>
+
+namespace biomasse {
+
+namespace {
+
+constexpr int WindowWidth = 640;
+constexpr int WindowHeight = 480;
+constexpr const char* WindowTitle = "Biomasse";
+constexpr const char* BackgroundFile = "Intern/Hintergrund.png";
+constexpr uint32_t FrameMs = 33;  // about 30 frames a second
+constexpr int TextX = 238;
+constexpr std::array<int, 6> LineY = {324, 336, 356, 368, 388, 400};
+constexpr int LineCount = 7;  // the working-directory line, then lines 1 to 6 of the block
+
+// What the window shows. The run's calls change it; the window thread draws it.
+enum class Stage { Empty, Start, Pass, Finished };
+
+struct Screen {
+  Stage stage = Stage::Empty;
+  std::string workingDirectory;
+  PassScreen pass;
+  bool passShown = false;
+};
+
+// The texts of a screen. The end screen keeps the last pass screen's lines
+// under "Fertig...", so the final file number and run time stay in view.
+std::array<std::string, LineCount> linesOf(const Screen& screen) {
+  std::array<std::string, LineCount> lines;
+  lines[0] = screen.workingDirectory;
+  if (screen.stage == Stage::Start) {
+    lines[1] = "Starte";
+    lines[2] = "Berechnung...";
+  }
+  if (screen.stage == Stage::Pass || (screen.stage == Stage::Finished && screen.passShown)) {
+    lines[1] = "Datei Nr.:";
+    lines[2] = screen.pass.fileNumber;
+    lines[3] = "Laufzeit (Sek.):";
+    lines[4] = screen.pass.elapsedSeconds;
+    lines[5] = "Fortschritt (%):";
+    lines[6] = screen.pass.progress;
+  }
+  if (screen.stage == Stage::Finished) lines[1] = "Fertig...";
+  return lines;
+}
+
+// When the X server goes away (the session ends, an ssh connection with X
+// forwarding drops), Xlib by default ends the process. The window's
+// connection instead only marks itself lost, and the run goes on without it.
+// A protocol error (a request for a window the server is just tearing down)
+// costs at most a frame, never the run, so errors are ignored too.
+#if defined(SDL_VIDEO_DRIVER_X11)
+int ignoreError(::Display*, XErrorEvent*) { return 0; }
+int quietIoError(::Display*) { return 0; }
+void markConnectionLost(::Display*, void* lost) { *static_cast<bool*>(lost) = true; }
+void watchConnection(SDL_Window* window, bool* lost) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSetErrorHandler(ignoreError);
+  XSetIOErrorHandler(quietIoError);
+  XSetIOErrorExitHandler(info.info.x11.display, markConnectionLost, lost);
+}
+#else
+void watchConnection(SDL_Window*, bool*) {}
+#endif
+
+std::string startDirectory() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+// One rendered line of text.
+struct TextLine {
+  std::string text;
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+// The SDL side: window, renderer, font, picture and the rendered lines.
+// Used by the window thread only.
+class SdlWindow {
+ public:
+  SdlWindow() = default;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+  ~SdlWindow() {
+    if (lost_) return;  // nothing can be closed on a dead connection; the process ends soon
+    for (TextLine& line : lines_) {
+      if (line.texture) SDL_DestroyTexture(line.texture);
+    }
+    if (background_) SDL_DestroyTexture(background_);
+    if (font_) TTF_CloseFont(font_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (imageStarted_) IMG_Quit();
+    if (ttfStarted_) TTF_Quit();
+    if (sdlStarted_) SDL_Quit();
+  }
+
+  // "" when the window is open, else the reason.
+  std::string open(const std::vector<std::string>& backgrounds) {
+    // Ctrl-C must still end the program, not become a close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A window on the desktop only, never a take-over of a text console.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // Plain shared-memory images for the window's frames: a few lines of text
+    // 30 times a second need no OpenGL, and this works on every X server,
+    // remote ones included.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("SDL: ") + SDL_GetError();
+    sdlStarted_ = true;
+
+    std::string fontFile;
+    int fontIndex = 0;
+    if (!findMonospaceFont(&fontFile, &fontIndex)) return "keine Festbreitenschrift gefunden (fontconfig: monospace)";
+    if (TTF_Init() != 0) return std::string("SDL_ttf: ") + TTF_GetError();
+    ttfStarted_ = true;
+    font_ = TTF_OpenFontIndex(fontFile.c_str(), WindowTextSize, fontIndex);
+    if (!font_) return "Schrift " + fontFile + ": " + TTF_GetError();
+
+    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth,
+                               WindowHeight, SDL_WINDOW_SHOWN);
+    if (!window_) return std::string("SDL: ") + SDL_GetError();
+    watchConnection(window_, &lost_);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return std::string("SDL: ") + SDL_GetError();
+
+    imageStarted_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    for (const std::string& path : backgrounds) {
+      if (loadBackground(path)) break;
+    }
+    return "";
+  }
+
+  void draw(const std::array<std::string, LineCount>& texts) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (background_) {
+      SDL_Rect where = {0, 0, backgroundWidth_, backgroundHeight_};
+      SDL_RenderCopy(renderer_, background_, nullptr, &where);
+    }
+    for (int i = 0; i < LineCount; ++i) {
+      TextLine& line = lines_[i];
+      if (line.text != texts[i] || (!line.texture && !texts[i].empty())) render(line, texts[i]);
+      if (!line.texture) continue;
+      SDL_Rect where = {i == 0 ? 0 : TextX, i == 0 ? 0 : LineY[i - 1], line.width, line.height};
+      SDL_RenderCopy(renderer_, line.texture, nullptr, &where);
+    }
+    SDL_RenderPresent(renderer_);
+  }
+
+  // True once the connection to the display is gone; no SDL call may follow.
+  bool lost() const { return lost_; }
+
+ private:
+  bool loadBackground(const std::string& path) {
+    if (access(path.c_str(), R_OK) != 0) return false;
+    SDL_Surface* image = IMG_Load(path.c_str());
+    if (!image) return false;
+    background_ = SDL_CreateTextureFromSurface(renderer_, image);
+    backgroundWidth_ = image->w;
+    backgroundHeight_ = image->h;
+    SDL_FreeSurface(image);
+    return background_ != nullptr;
+  }
+
+  void render(TextLine& line, const std::string& text) {
+    if (line.texture) SDL_DestroyTexture(line.texture);
+    line = TextLine{text};
+    if (text.empty()) return;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surface) return;
+    line.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    line.width = surface->w;
+    line.height = surface->h;
+    SDL_FreeSurface(surface);
+  }
+
+  bool sdlStarted_ = false;
+  bool ttfStarted_ = false;
+  bool imageStarted_ = false;
+  bool lost_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  TTF_Font* font_ = nullptr;
+  SDL_Texture* background_ = nullptr;
+  int backgroundWidth_ = 0;
+  int backgroundHeight_ = 0;
+  std::array<TextLine, LineCount> lines_;
+};
+
+// A close request: the close box, the window manager's close, or Escape.
+bool isCloseRequest(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) return true;
+  if (event.type == SDL_WINDOWEVENT) return event.window.event == SDL_WINDOWEVENT_CLOSE;
+  return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE;
+}
+
+// Events after which the window's content must be drawn again.
+bool needsRedraw(const SDL_Event& event) {
+  if (event.type != SDL_WINDOWEVENT) return false;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class WindowDisplay : public Display {
+ public:
+  explicit WindowDisplay(const DisplayOptions& options)
+      : quiet_(options.quiet), closeWhenDone_(options.closeWhenDone) {}
+
+  ~WindowDisplay() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Starts the window thread and waits until the window is open or has failed.
+  bool open(std::string* error) {
+    std::promise<std::string> opened;
+    std::future<std::string> result = opened.get_future();
+    std::vector<std::string> backgrounds = backgroundImageCandidates(startDirectory());
+    thread_ = std::thread([this, opened = std::move(opened), backgrounds]() mutable {
+      windowThread(opened, backgrounds);
+    });
+    *error = result.get();
+    if (error->empty()) return true;
+    thread_.join();
+    return false;
+  }
+
+  void showStart(const std::string& workingDirectory) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    screen_.stage = Stage::Start;
+    screen_.workingDirectory = workingDirectory;
+    ++version_;
+  }
+
+  void showPass(const PassScreen& pass) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    screen_.stage = Stage::Pass;
+    screen_.pass = pass;
+    screen_.passShown = true;
+    ++version_;
+  }
+
+  int frameIntervalMs() const override { return static_cast<int>(FrameMs); }
+
+  void showMessage(const std::string& text) override {
+    if (!quiet_) printError(text);
+  }
+
+  void showFinished(const std::string& summary) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      screen_.stage = Stage::Finished;
+      ++version_;
+    }
+    if (!quiet_) printError(summary);
+  }
+
+  void waitForClose() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return closeRequested_ || threadEnded_ || (closeWhenDone_ && finishedShown_); });
+  }
+
+ private:
+  void windowThread(std::promise<std::string>& opened, const std::vector<std::string>& backgrounds) {
+    SdlWindow window;
+    std::string error = window.open(backgrounds);
+    opened.set_value(error);
+    if (error.empty()) eventLoop(window);
+    if (window.lost() && !quiet_) {
+      printError("Warnung: Die Verbindung zur Anzeige ist abgerissen; die Berechnung l\u00E4uft ohne Fenster weiter.");
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    threadEnded_ = true;
+    changed_.notify_all();
+  }
+
+  // Handles events continuously and draws the newest screen at most once per
+  // frame time, until the display is destroyed.
+  void eventLoop(SdlWindow& window) {
+    uint64_t drawnVersion = 0;
+    bool redraw = true;
+    uint32_t lastFrame = SDL_GetTicks() - FrameMs;
+    for (;;) {
+      bool changed;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (quit_) return;
+        changed = version_ != drawnVersion;
+      }
+      uint32_t sinceFrame = SDL_GetTicks() - lastFrame;
+      bool pending = changed || redraw;
+      if (pending && sinceFrame >= FrameMs) {
+        Screen screen;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          screen = screen_;
+          drawnVersion = version_;
+        }
+        window.draw(linesOf(screen));
+        if (window.lost()) return;
+        lastFrame = SDL_GetTicks();
+        redraw = pending = false;
+        sinceFrame = 0;
+        if (screen.stage == Stage::Finished) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          finishedShown_ = true;
+          changed_.notify_all();
+        }
+      }
+      // Wait for events until the next frame is due; new texts are looked at
+      // at least once per frame time.
+      int timeout = static_cast<int>(pending ? FrameMs - std::min(sinceFrame, FrameMs) : FrameMs);
+      SDL_Event event;
+      if (!SDL_WaitEventTimeout(&event, timeout)) {
+        if (window.lost()) return;
+        continue;
+      }
+      bool closed = false;
+      do {
+        closed = closed || isCloseRequest(event);
+        redraw = redraw || needsRedraw(event);
+      } while (SDL_PollEvent(&event));
+      if (window.lost()) return;
+      if (closed) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closeRequested_ = true;
+        changed_.notify_all();
+      }
+    }
+  }
+
+  const bool quiet_;
+  const bool closeWhenDone_;
+  std::thread thread_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Screen screen_;              // guarded by mutex_
+  uint64_t version_ = 1;       // guarded by mutex_; counts changes of screen_
+  bool quit_ = false;          // guarded by mutex_
+  bool closeRequested_ = false;  // guarded by mutex_
+  bool finishedShown_ = false;   // guarded by mutex_; the end screen is on the screen
+  bool threadEnded_ = false;     // guarded by mutex_
+};
+
+}  // namespace
+
+bool desktopAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+bool findMonospaceFont(std::string* file, int* index) {
+  if (!FcInit()) return false;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace:scalable=true"));
+  if (!pattern) return false;
+  FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return false;
+  FcChar8* path = nullptr;
+  int spacing = FC_PROPORTIONAL;
+  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+               FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_DUAL;
+  if (found) {
+    *file = reinterpret_cast<const char*>(path);
+    *index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, index);
+  }
+  FcPatternDestroy(match);
+  return found;
+}
+
+std::vector<std::string> backgroundImageCandidates(const std::string& startDirectory) {
+  std::vector<std::string> candidates;
+  candidates.push_back(startDirectory.empty() ? std::string(BackgroundFile)
+                                              : startDirectory + "/" + BackgroundFile);
+  const char* dataDir = std::getenv("BIOMASSE_DATA_DIR");
+  if (dataDir) {
+    if (*dataDir) candidates.push_back(std::string(dataDir) + "/" + BackgroundFile);
+  } else {
+    candidates.push_back(std::string(BIOMASSE_INSTALL_DATA_DIR) + "/" + BackgroundFile);
+    candidates.push_back(std::string(BIOMASSE_SOURCE_DATA_DIR) + "/" + BackgroundFile);
+  }
+  return candidates;
+}
+
+std::unique_ptr<Display> makeWindowDisplay(const DisplayOptions& options, std::string* error) {
+  std::string reason;
+  if (!desktopAvailable()) {
+    reason = "keine grafische Anzeige (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt)";
+  } else {
+    auto display = std::make_unique<WindowDisplay>(options);
+    if (display->open(&reason)) return display;
+  }
+  *error = "Das Fortschrittsfenster l\u00E4sst sich nicht \u00F6ffnen: " + reason +
+           ". Ohne Fenster: --display terminal oder --display none.";
+  return nullptr;
+}
+
+}  // namespace biomasse
