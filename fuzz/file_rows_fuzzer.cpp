@@ -4,8 +4,8 @@
 // legacy; bits 1 and 2 both set: widen the file, see below), one byte n and n
 // bytes of entry name, and then the file's bytes. Widening inserts, at a
 // position taken from the file's first two bytes, as many KiB as its third
-// byte says of the byte found there, so that lines longer than the 64 KiB the
-// reader keeps whole come up too.
+// byte says of the byte found there (a blank for a byte that ends lines), so
+// that lines longer than the 64 KiB the reader keeps whole come up too.
 //
 // The rows are made three ways that must agree byte for byte: from the bytes
 // in memory (computeFileRows), from the lines a LineAssembler cuts out of
@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if ((options & 6) == 6 && data.size() >= 3) {
     size_t at = (static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[1]) << 8) % data.size();
     size_t count = static_cast<size_t>(static_cast<unsigned char>(data[2])) * 1024;
-    data.insert(at, count, data[at]);
+    char fill = static_cast<unsigned char>(data[at]) < 0x20 && data[at] != '\t' ? ' ' : data[at];
+    data.insert(at, count, fill);
   }
   const std::string plotName = plotNameOf(entryName);
   check(plotName.size() <= 10, "a plot name has at most 10 characters", plotName);

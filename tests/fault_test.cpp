@@ -246,8 +246,8 @@ TEST(Faults, EntriesThatGoAwayBetweenListingAndReadingAreWarnedAboutAndCounted) 
   EXPECT_TRUE(contains(run.err, "57 Dateien verarbeitet, 3 \u00FCbersprungen")) << run.err;
 }
 
-// Starts a run of count plots into table, and stops it (SIGSTOP) once it
-// has written rows, so that the test can act while it is in the middle.
+// A run of 800 plots with one worker into its own table, which the test
+// stops (SIGSTOP) once rows are written, to act in the middle of the run.
 struct StoppedRun {
   RunDir dir{800};
   std::string table = dir.root / "tabelle.txt";

@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -495,6 +494,7 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
     Picture expected;
     switch (c.background) {
       case Background::Committed:
+        env.push_back("BIOMASSE_DATA_DIR=" + std::string(BIOMASSE_SOURCE_DATA_DIR));  // not an older installed copy
         expected = committedBackground();
         break;
       case Background::NoPicture:

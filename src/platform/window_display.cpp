@@ -5,15 +5,20 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -65,26 +70,47 @@ std::array<std::string, LineCount> linesOf(const Screen& screen) {
   return lines;
 }
 
-// When the X server goes away (the session ends, an ssh connection with X
-// forwarding drops), Xlib by default ends the process. The window's
-// connection instead only marks itself lost, and the run goes on without it.
-// A protocol error (a request for a window the server is just tearing down)
-// costs at most a frame, never the run, so errors are ignored too.
+// X errors must not end the run. A protocol error (a request for a window
+// the server is just tearing down) costs at most a frame and is ignored; the
+// handlers are set before SDL starts, so that SDL keeps them as the ones to
+// fall back on. When the connection itself is lost (the session ends, an ssh
+// connection with X forwarding drops), Xlib would end the process; instead
+// the window thread reports the loss and stays where it is, as neither Xlib
+// nor SDL can go on inside the call that met it, and the run goes on alone.
 #if defined(SDL_VIDEO_DRIVER_X11)
 int ignoreError(::Display*, XErrorEvent*) { return 0; }
 int quietIoError(::Display*) { return 0; }
-void markConnectionLost(::Display*, void* lost) { *static_cast<bool*>(lost) = true; }
-void watchConnection(SDL_Window* window, bool* lost) {
+
+void quietXErrors() {
+  XSetErrorHandler(ignoreError);
+  XSetIOErrorHandler(quietIoError);
+}
+
+void parkOnConnectionLoss(::Display*, void* onLost) {
+  (*static_cast<std::function<void()>*>(onLost))();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+}
+
+void watchConnection(SDL_Window* window, std::function<void()>* onLost) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XSetErrorHandler(ignoreError);
-  XSetIOErrorHandler(quietIoError);
-  XSetIOErrorExitHandler(info.info.x11.display, markConnectionLost, lost);
+  XSetIOErrorExitHandler(info.info.x11.display, parkOnConnectionLoss, onLost);
 }
 #else
-void watchConnection(SDL_Window*, bool*) {}
+void quietXErrors() {}
+void watchConnection(SDL_Window*, std::function<void()>*) {}
 #endif
+
+// The SDL video drivers for the desktop that the environment names.
+std::string desktopDrivers() {
+  std::string drivers;
+  for (auto [variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) drivers += std::string(drivers.empty() ? "" : ",") + driver;
+  }
+  return drivers;
+}
 
 std::string startDirectory() {
   char buffer[4096];
@@ -107,7 +133,6 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
   ~SdlWindow() {
-    if (lost_) return;  // nothing can be closed on a dead connection; the process ends soon
     for (TextLine& line : lines_) {
       if (line.texture) SDL_DestroyTexture(line.texture);
     }
@@ -117,22 +142,29 @@ class SdlWindow {
     if (window_) SDL_DestroyWindow(window_);
     if (imageStarted_) IMG_Quit();
     if (ttfStarted_) TTF_Quit();
-    if (sdlStarted_) SDL_Quit();
+    SDL_Quit();  // also after a failed start: it gives back the hints
   }
 
-  // "" when the window is open, else the reason.
-  std::string open(const std::vector<std::string>& backgrounds) {
+  // "" when the window is open, else the reason. onConnectionLost is called
+  // on this thread if the display goes away; the thread then never returns.
+  std::string open(const std::vector<std::string>& backgrounds, std::function<void()> onConnectionLost) {
+    onConnectionLost_ = std::move(onConnectionLost);
+    quietXErrors();
     // Ctrl-C must still end the program, not become a close request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A window on the desktop only, never a take-over of a text console.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, desktopDrivers().c_str());
     // Plain shared-memory images for the window's frames: a few lines of text
     // 30 times a second need no OpenGL, and this works on every X server,
     // remote ones included.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("SDL: ") + SDL_GetError();
-    sdlStarted_ = true;
+    // Hidden until everything is ready, and watched from the start.
+    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth,
+                               WindowHeight, SDL_WINDOW_HIDDEN);
+    if (!window_) return std::string("SDL: ") + SDL_GetError();
+    watchConnection(window_, &onConnectionLost_);
 
     std::string fontFile;
     int fontIndex = 0;
@@ -142,10 +174,6 @@ class SdlWindow {
     font_ = TTF_OpenFontIndex(fontFile.c_str(), WindowTextSize, fontIndex);
     if (!font_) return "Schrift " + fontFile + ": " + TTF_GetError();
 
-    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WindowWidth,
-                               WindowHeight, SDL_WINDOW_SHOWN);
-    if (!window_) return std::string("SDL: ") + SDL_GetError();
-    watchConnection(window_, &lost_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return std::string("SDL: ") + SDL_GetError();
 
@@ -153,6 +181,7 @@ class SdlWindow {
     for (const std::string& path : backgrounds) {
       if (loadBackground(path)) break;
     }
+    SDL_ShowWindow(window_);
     return "";
   }
 
@@ -172,9 +201,6 @@ class SdlWindow {
     }
     SDL_RenderPresent(renderer_);
   }
-
-  // True once the connection to the display is gone; no SDL call may follow.
-  bool lost() const { return lost_; }
 
  private:
   bool loadBackground(const std::string& path) {
@@ -200,10 +226,8 @@ class SdlWindow {
     SDL_FreeSurface(surface);
   }
 
-  bool sdlStarted_ = false;
   bool ttfStarted_ = false;
   bool imageStarted_ = false;
-  bool lost_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   TTF_Font* font_ = nullptr;
@@ -211,6 +235,7 @@ class SdlWindow {
   int backgroundWidth_ = 0;
   int backgroundHeight_ = 0;
   std::array<TextLine, LineCount> lines_;
+  std::function<void()> onConnectionLost_;
 };
 
 // A close request: the close box, the window manager's close, or Escape.
@@ -240,25 +265,31 @@ class WindowDisplay : public Display {
       : quiet_(options.quiet), closeWhenDone_(options.closeWhenDone) {}
 
   ~WindowDisplay() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
+    if (!thread_.joinable()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    quit_ = true;
+    changed_.wait(lock, [this] { return threadEnded_ || connectionLost_; });
+    bool parked = !threadEnded_;
+    lock.unlock();
+    if (parked) {
+      thread_.detach();  // it waits for the end of the process
+    } else {
+      thread_.join();
     }
-    if (thread_.joinable()) thread_.join();
   }
 
   // Starts the window thread and waits until the window is open or has failed.
   bool open(std::string* error) {
-    std::promise<std::string> opened;
-    std::future<std::string> result = opened.get_future();
+    std::future<std::string> result = opened_.get_future();
     std::vector<std::string> backgrounds = backgroundImageCandidates(startDirectory());
-    thread_ = std::thread([this, opened = std::move(opened), backgrounds]() mutable {
-      windowThread(opened, backgrounds);
-    });
+    try {
+      thread_ = std::thread([this, backgrounds] { windowThread(backgrounds); });
+    } catch (const std::system_error& e) {
+      *error = std::string("kein Thread f\u00FCr das Fenster: ") + e.what();
+      return false;
+    }
     *error = result.get();
-    if (error->empty()) return true;
-    thread_.join();
-    return false;
+    return error->empty();
   }
 
   void showStart(const std::string& workingDirectory) override {
@@ -293,20 +324,47 @@ class WindowDisplay : public Display {
 
   void waitForClose() override {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return closeRequested_ || threadEnded_ || (closeWhenDone_ && finishedShown_); });
+    changed_.wait(lock, [this] {
+      return closeRequested_ || connectionLost_ || threadEnded_ || (closeWhenDone_ && finishedShown_);
+    });
   }
 
  private:
-  void windowThread(std::promise<std::string>& opened, const std::vector<std::string>& backgrounds) {
+  void windowThread(const std::vector<std::string>& backgrounds) {
+    // A write to a vanished X server must fail, not end the process: the
+    // signal stays blocked, and pending, on this thread alone.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     SdlWindow window;
-    std::string error = window.open(backgrounds);
-    opened.set_value(error);
-    if (error.empty()) eventLoop(window);
-    if (window.lost() && !quiet_) {
-      printError("Warnung: Die Verbindung zur Anzeige ist abgerissen; die Berechnung l\u00E4uft ohne Fenster weiter.");
+    std::string error = window.open(backgrounds, [this] { connectionLost(); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reportOpened(error);
     }
+    if (error.empty()) eventLoop(window);
     std::lock_guard<std::mutex> lock(mutex_);
     threadEnded_ = true;
+    changed_.notify_all();
+  }
+
+  // Tells open() how opening went, once. Needs mutex_.
+  void reportOpened(const std::string& error) {
+    if (openReported_) return;
+    openReported_ = true;
+    opened_.set_value(error);
+  }
+
+  // On the window thread, which then stays parked for good.
+  void connectionLost() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!openReported_) {
+      reportOpened("die Verbindung zur Anzeige ist abgerissen");
+    } else if (!quiet_ && !quit_) {
+      printError("Warnung: Die Verbindung zur Anzeige ist abgerissen; die Berechnung l\u00E4uft ohne Fenster weiter.");
+    }
+    connectionLost_ = true;
     changed_.notify_all();
   }
 
@@ -333,7 +391,6 @@ class WindowDisplay : public Display {
           drawnVersion = version_;
         }
         window.draw(linesOf(screen));
-        if (window.lost()) return;
         lastFrame = SDL_GetTicks();
         redraw = pending = false;
         sinceFrame = 0;
@@ -347,16 +404,12 @@ class WindowDisplay : public Display {
       // at least once per frame time.
       int timeout = static_cast<int>(pending ? FrameMs - std::min(sinceFrame, FrameMs) : FrameMs);
       SDL_Event event;
-      if (!SDL_WaitEventTimeout(&event, timeout)) {
-        if (window.lost()) return;
-        continue;
-      }
+      if (!SDL_WaitEventTimeout(&event, timeout)) continue;
       bool closed = false;
       do {
         closed = closed || isCloseRequest(event);
         redraw = redraw || needsRedraw(event);
       } while (SDL_PollEvent(&event));
-      if (window.lost()) return;
       if (closed) {
         std::lock_guard<std::mutex> lock(mutex_);
         closeRequested_ = true;
@@ -371,11 +424,14 @@ class WindowDisplay : public Display {
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::promise<std::string> opened_;  // "" or why the window did not open
+  bool openReported_ = false;    // guarded by mutex_
   Screen screen_;              // guarded by mutex_
   uint64_t version_ = 1;       // guarded by mutex_; counts changes of screen_
   bool quit_ = false;          // guarded by mutex_
   bool closeRequested_ = false;  // guarded by mutex_
   bool finishedShown_ = false;   // guarded by mutex_; the end screen is on the screen
+  bool connectionLost_ = false;  // guarded by mutex_; the window thread is parked for good
   bool threadEnded_ = false;     // guarded by mutex_
 };
 
@@ -390,26 +446,30 @@ bool desktopAvailable() {
 }
 
 bool findMonospaceFont(std::string* file, int* index) {
-  if (!FcInit()) return false;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace:scalable=true"));
-  if (!pattern) return false;
-  FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return false;
-  FcChar8* path = nullptr;
-  int spacing = FC_PROPORTIONAL;
-  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
-               FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_DUAL;
-  if (found) {
-    *file = reinterpret_cast<const char*>(path);
-    *index = 0;
-    FcPatternGetInteger(match, FC_INDEX, 0, index);
+  // A configuration of its own, given back afterwards: the font is looked up once.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return false;
+  bool found = false;
+  if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace:scalable=true"))) {
+    FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* path = nullptr;
+      int spacing = FC_PROPORTIONAL;
+      found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+              FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_DUAL;
+      if (found) {
+        *file = reinterpret_cast<const char*>(path);
+        *index = 0;
+        FcPatternGetInteger(match, FC_INDEX, 0, index);
+      }
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
   }
-  FcPatternDestroy(match);
+  FcConfigDestroy(config);
   return found;
 }
 

@@ -6,7 +6,10 @@
 // most about 30 times a second. The run's calls only leave their texts under
 // a lock and return at once, so the computation never waits for drawing.
 // A close request (close box or Escape) during the run is remembered and does
-// not stop it; waitForClose then returns at once.
+// not stop it; waitForClose then returns at once. If the connection to the X
+// server is lost, the run goes on without the window (with a warning) and
+// waitForClose returns at once as well. Warnings and the summary go to
+// standard error unless quiet.
 #pragma once
 
 #include <memory>

@@ -183,6 +183,10 @@ int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
     return 1;
   }
   std::string outputPath = options.outputPath.empty() ? joinPath(options.dataDir, ResultFileName) : options.outputPath;
+  if (int signal = interruptSignal()) {  // before the table is created
+    printError(messages::interrupted(signalName(signal), 0, 0, false));
+    return interruptedStatus(signal);
+  }
   ResultFile result;
   if (!result.open(outputPath, &error)) {
     printError(messages::resultFileUnopenable(outputPath, error));
