@@ -112,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
   const std::string plotName = plotNameOf(entryName);
   check(plotName.size() <= 10, "a plot name has at most 10 characters", plotName);
-  for (char c : plotName) check(c != '\t' && c != '\r' && c != '\n' && c != '\0', "no control byte in a plot name", plotName);
+  for (char c : plotName) {
+    check(c != '\t' && c != '\r' && c != '\n' && c != '\0', "no control byte in a plot name", plotName);
+  }
 
   FileRows inMemory;
   computeFileRows(precision, data, plotName, &inMemory);

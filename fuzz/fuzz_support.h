@@ -14,7 +14,9 @@ namespace fuzzsupport {
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
   if (!detail.empty()) {
     std::fprintf(stderr, "  detail (%zu bytes): ", detail.size());
-    for (size_t i = 0; i < detail.size() && i < 200; ++i) std::fprintf(stderr, "%02x", static_cast<unsigned char>(detail[i]));
+    for (size_t i = 0; i < detail.size() && i < 200; ++i) {
+      std::fprintf(stderr, "%02x", static_cast<unsigned char>(detail[i]));
+    }
     std::fprintf(stderr, "\n");
   }
   std::abort();

@@ -106,14 +106,26 @@ plotgen::PlotOptions smallPlots() {
   return options;
 }
 
-// Runs biomasse in cwd; as "nobody" when asked and the test runs as root
-// (who reads and writes everything). Skips when nobody cannot start it.
+// Permissions stop everyone but root, so a test that needs them to hold runs
+// the program as "nobody" when it runs as root itself. That takes a binary
+// that nobody may execute (the build may lie below a private directory).
+bool permissionsHold() {
+  if (!runningAsRoot()) return true;
+  static const bool nobodyRuns = [] {
+    ProgramSetup setup;
+    setup.asNobody = true;
+    RunResult run = runProgramWithSetup(BIOMASSE_BINARY, {"--version"}, "/", setup);
+    if (run.exitStatus != 0) std::printf("nobody cannot run biomasse: %s", run.err.c_str());
+    return run.exitStatus == 0;
+  }();
+  return nobodyRuns;
+}
+
+// Runs biomasse in cwd; as "nobody" when asked and the test runs as root.
 RunResult runMaybeAsNobody(const std::vector<std::string>& args, const std::string& cwd, bool asNobody) {
   ProgramSetup setup;
   setup.asNobody = asNobody && runningAsRoot();
-  RunResult run = runProgramWithSetup(BIOMASSE_BINARY, args, cwd, setup);
-  if (setup.asNobody && run.exitStatus == 127) ADD_FAILURE() << "cannot run as nobody: " << run.err;
-  return run;
+  return runProgramWithSetup(BIOMASSE_BINARY, args, cwd, setup);
 }
 
 TEST(Faults, DataDirectoryThatCannotBeListedFailsAndCreatesNothing) {
@@ -136,6 +148,7 @@ TEST(Faults, DataDirectoryThatCannotBeListedFailsAndCreatesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.asNobody && !permissionsHold()) continue;
     ScratchDir root;
     chmod(root.path().c_str(), 0777);  // so that nobody may create the table, were it to try
     c.make(root / "Data");
@@ -173,6 +186,7 @@ TEST(Faults, ResultTableThatCannotBeWrittenFailsAndIsLeftAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.asNobody && !permissionsHold()) continue;
     RunDir dir(3, smallPlots());
     chmod(dir.root.path().c_str(), 0755);
     c.make(dir.root.path());

@@ -55,7 +55,7 @@ bool AppendFile::stillAtPath(std::string* error) const {
   if (!regular_ || fd_ < 0 || isStandardOutput()) return true;
   struct stat st;
   if (stat(path_.c_str(), &st) != 0) {
-    *error = errno == ENOENT ? "die Datei wurde entfernt" : systemReason(errno);
+    *error = errno == ENOENT ? "die Datei wurde entfernt oder umbenannt" : systemReason(errno);
     return false;
   }
   if (static_cast<uint64_t>(st.st_dev) != device_ || static_cast<uint64_t>(st.st_ino) != inode_) {

@@ -144,6 +144,12 @@ bool writeLogAndReport(const RunOptions& options, const ReportData& record) {
 // The exit status of a run ended by a signal, as a shell reports it.
 int interruptedStatus(int signal) { return 128 + signal; }
 
+// Ends a run that a signal stopped before it wrote anything.
+int interruptedBeforeWriting(int signal) {
+  printError(messages::interrupted(signalName(signal), 0, 0, false));
+  return interruptedStatus(signal);
+}
+
 // Takes the result table's lock, waiting (and saying so) while another run
 // holds it. False, with *status set, when the run is to end here.
 bool lockResultFile(ResultFile& result, Display& display, RunSummary* summary, int* status) {
@@ -164,8 +170,7 @@ bool lockResultFile(ResultFile& result, Display& display, RunSummary* summary, i
     case LockStatus::Interrupted:
       break;
   }
-  printError(messages::interrupted(signalName(interruptSignal()), 0, 0, false));
-  *status = interruptedStatus(interruptSignal());
+  *status = interruptedBeforeWriting(interruptSignal());
   return false;
 }
 
@@ -183,10 +188,7 @@ int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
     return 1;
   }
   std::string outputPath = options.outputPath.empty() ? joinPath(options.dataDir, ResultFileName) : options.outputPath;
-  if (int signal = interruptSignal()) {  // before the table is created
-    printError(messages::interrupted(signalName(signal), 0, 0, false));
-    return interruptedStatus(signal);
-  }
+  if (int signal = interruptSignal()) return interruptedBeforeWriting(signal);  // before the table is created
   ResultFile result;
   if (!result.open(outputPath, &error)) {
     printError(messages::resultFileUnopenable(outputPath, error));
@@ -208,10 +210,7 @@ int runBatch(const RunOptions& options, Display& display, RunSummary* summary) {
 
   uint32_t startTime = clockMs();
   double elapsedMs = 0.0;
-  if (int signal = interruptSignal()) {
-    printError(messages::interrupted(signalName(signal), 0, 0, false));
-    return interruptedStatus(signal);
-  }
+  if (int signal = interruptSignal()) return interruptedBeforeWriting(signal);
   if (!result.file.stillAtPath(&error)) {
     printError(messages::resultFileLost(outputPath, error));
     return 1;
