@@ -29,19 +29,6 @@ struct Fixture {
   std::string result() const { return readFile(data + "/Zdatei_schreiben.txt"); }
 };
 
-// The table's lines with the run-time field blanked, for comparing runs.
-std::vector<std::string> withoutRunTime(const std::string& table) {
-  std::vector<std::string> lines = splitLines(table);
-  for (std::string& line : lines) {
-    std::vector<std::string> fields = splitFields(line);
-    if (fields.size() == 105) fields[103] = "";
-    std::string joined;
-    for (size_t i = 0; i < fields.size(); ++i) joined += (i ? "\t" : "") + fields[i];
-    line = joined;
-  }
-  return lines;
-}
-
 TEST(BatchRun, NoArgumentsInADirectoryWithDataAppendsTheTableThere) {
   Fixture fixture(3);
   RunResult run = runBiomasse({}, fixture.root.path());
@@ -72,7 +59,7 @@ TEST(BatchRun, ASecondRunAppendsAndLeavesTheFirstUntouched) {
   std::string both = fixture.result();
   ASSERT_EQ(splitLines(both).size(), 2 * splitLines(first).size());
   EXPECT_EQ(both.substr(0, first.size()), first);
-  EXPECT_EQ(withoutRunTime(both.substr(first.size())), withoutRunTime(first))
+  EXPECT_EQ(linesWithoutRunTime(both.substr(first.size())), linesWithoutRunTime(first))
       << "the result file itself is no input of the second run";
 }
 
@@ -108,16 +95,6 @@ TEST(BatchRun, SkipsWhatIsNoReadableFileWithAWarningThatNamesIt) {
     std::vector<std::string> a = splitFields(lines[1 + period]), b = splitFields(lines[23 + period]);
     EXPECT_TRUE(std::equal(a.begin() + 1, a.begin() + 103, b.begin() + 1));
   }
-}
-
-TEST(BatchRun, UnreadableFileIsSkippedWithAWarning) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  Fixture fixture(2);
-  chmod((fixture.data + "/Plot_00001.txt").c_str(), 0);
-  RunResult run = runBiomasse({"Data"}, fixture.root.path());
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_NE(run.err.find("Plot_00001.txt"), std::string::npos);
-  EXPECT_EQ(splitLines(fixture.result()).size(), 1u + 11);
 }
 
 TEST(BatchRun, FewerFilesThanTheMaximumEndAfterTheLastFile) {

@@ -16,15 +16,6 @@ namespace {
 
 constexpr int TimeoutMs = 120000;
 
-// A row without its run time (field 104), to compare runs.
-std::string withoutRunTime(const std::string& row) {
-  std::vector<std::string> fields = splitFields(row);
-  if (fields.size() == 105) fields[103].clear();
-  std::string joined;
-  for (size_t i = 0; i < fields.size(); ++i) joined += (i ? "\t" : "") + fields[i];
-  return joined;
-}
-
 TEST(Concurrency, RunsIntoOneTableStayWholeAndReadersAreNeverHeldUp) {
   constexpr int Runs = 8;
   constexpr int Plots = 400;

@@ -16,19 +16,6 @@ size_t occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The table's lines with the run-time field blanked, for comparing runs.
-std::vector<std::string> withoutRunTime(const std::string& table) {
-  std::vector<std::string> lines = splitLines(table);
-  for (std::string& line : lines) {
-    std::vector<std::string> fields = splitFields(line);
-    if (fields.size() == 105) fields[103] = "";
-    std::string joined;
-    for (size_t i = 0; i < fields.size(); ++i) joined += (i ? "\t" : "") + fields[i];
-    line = joined;
-  }
-  return lines;
-}
-
 // One file for every kind of finding, one with three kinds, a sound one and
 // a directory that is skipped.
 struct Fixture {
@@ -114,7 +101,7 @@ TEST(Diagnostics, NeverChangeTheTable) {
                               fixture.root.path());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   std::string with = readFile(fixture.root / "mit.txt");
-  EXPECT_EQ(withoutRunTime(with), withoutRunTime(readFile(fixture.root / "ohne.txt")));
+  EXPECT_EQ(linesWithoutRunTime(with), linesWithoutRunTime(readFile(fixture.root / "ohne.txt")));
 
   // The table says what the input gives: the Fichte of height 0 makes period
   // 3 of C_hoehe.txt infinite; species code 0 adds nothing.

@@ -160,6 +160,22 @@ TEST(Faults, DataDirectoryThatCannotBeListedFailsAndCreatesNothing) {
   }
 }
 
+TEST(Faults, UnreadableFileIsSkippedWithAWarningAndCounted) {
+  if (!permissionsHold()) GTEST_SKIP() << "nobody cannot run the build";
+  ScratchDir root;
+  chmod(root.path().c_str(), 0777);
+  makeDir(root / "Data");
+  chmod((root / "Data").c_str(), 0777);
+  writeFile(root / "Data/A.txt", treeLine(1, 1, 20, 18));
+  writeFile(root / "Data/B_gesperrt.txt", treeLine(1, 1, 20, 18));
+  chmod((root / "Data/B_gesperrt.txt").c_str(), 0);
+  RunResult run = runMaybeAsNobody({"--display", "none", "Data"}, root.path(), true);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(contains(run.err, "B_gesperrt.txt")) << run.err;
+  EXPECT_TRUE(contains(run.err, "1 \u00FCbersprungen")) << run.err;
+  EXPECT_EQ(splitLines(readFile(root / ("Data/" + Table))).size(), 1u + 11);
+}
+
 TEST(Faults, ResultTableThatCannotBeWrittenFailsAndIsLeftAlone) {
   const std::string before = "Plot Name\tvorher\r\n";
   struct Case {

@@ -8,18 +8,6 @@ using namespace e2e;
 
 namespace {
 
-// The table with the run-time field (104) blanked.
-std::string withoutRunTime(const std::string& table) {
-  std::string out;
-  for (const std::string& line : splitLines(table)) {
-    std::vector<std::string> fields = splitFields(line);
-    if (fields.size() == 105) fields[103].clear();
-    for (size_t i = 0; i < fields.size(); ++i) out += (i ? "\t" : "") + fields[i];
-    out += '\n';
-  }
-  return out;
-}
-
 TEST(Jobs, EveryNumberOfWorkersWritesTheSameTable) {
   ScratchDir root;
   makeDir(root / "Data");
@@ -32,15 +20,15 @@ TEST(Jobs, EveryNumberOfWorkersWritesTheSameTable) {
   writeFile(root / "Data/Plot_00007.txt", treeLine(3, 1, 20, 18) + treeLine(1, 2, 30, 25));
   writeFile(root / "Data/Plot_00100.txt", "");
 
-  std::string reference;
+  std::vector<std::string> reference;
   std::string referenceErr;
   for (const char* jobs : {"1", "2", "8", "64"}) {
     SCOPED_TRACE(std::string("-j ") + jobs);
     std::string out = root / (std::string("table-") + jobs + ".txt");
     RunResult run = runBiomasse({"-j", jobs, "-o", out, "Data"}, root.path());
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    std::string table = withoutRunTime(readFile(out));
-    EXPECT_EQ(splitLines(table).size(), 1u + 400 * 11);
+    std::vector<std::string> table = linesWithoutRunTime(readFile(out));
+    EXPECT_EQ(table.size(), 1u + 400 * 11);
     // Warnings come in listing order whatever the number of workers.
     std::string warnings;
     for (const std::string& line : splitLines(run.err)) {

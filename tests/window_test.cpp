@@ -391,19 +391,6 @@ class VirtualScreen {
   long pings_ = 1000;
 };
 
-// The table's lines with the run-time field blanked, for comparing runs.
-std::vector<std::string> withoutRunTime(const std::string& table) {
-  std::vector<std::string> lines = splitLines(table);
-  for (std::string& line : lines) {
-    std::vector<std::string> fields = splitFields(line);
-    if (fields.size() == 105) fields[103] = "";
-    std::string joined;
-    for (size_t i = 0; i < fields.size(); ++i) joined += (i ? "\t" : "") + fields[i];
-    line = joined;
-  }
-  return lines;
-}
-
 // A start directory with Data/ holding count generated plots.
 struct RunDirectory {
   ScratchDir root;
@@ -468,7 +455,7 @@ TEST_F(WindowTest, CloseWhenDoneWritesTheSameTableAsARunWithoutDisplay) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_NE(result.err.find("12 Dateien verarbeitet"), std::string::npos) << result.err;
   EXPECT_EQ(splitLines(table).size(), 1u + 12 * 11);
-  EXPECT_EQ(withoutRunTime(table), withoutRunTime(run.tableWithoutDisplay()));
+  EXPECT_EQ(linesWithoutRunTime(table), linesWithoutRunTime(run.tableWithoutDisplay()));
 }
 
 TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
@@ -535,7 +522,7 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
     RunResult result;
     ASSERT_TRUE(program.wait(TimeoutMs, &result)) << "a close request ends the final wait";
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(withoutRunTime(readFile(run.root / "window.txt")), withoutRunTime(run.tableWithoutDisplay()));
+    EXPECT_EQ(linesWithoutRunTime(readFile(run.root / "window.txt")), linesWithoutRunTime(run.tableWithoutDisplay()));
   }
 }
 

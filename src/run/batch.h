@@ -3,9 +3,13 @@
 // runBatch lists the data directory once, opens the result table for
 // appending (creating it if need be), appends a header and then, for each of
 // the first maxFiles readable regular files in listing order, eleven rows
-// (periods 1 to 11). It returns the process's exit status: 0 when every row
-// was written (warnings allowed), 1 when the run failed. On failure before
-// the first write nothing is written and no file is created.
+// (periods 1 to 11). It holds an advisory lock on the table for the run, so
+// that runs into one table never mix their lines (a run that finds the lock
+// taken waits). It returns the process's exit status: 0 when every row was
+// written (warnings allowed), 1 when the run failed, 128 + the signal number
+// when SIGINT, SIGTERM or SIGHUP interrupted it; the table then ends with its
+// last whole line. On failure before the first write nothing is written and
+// no file is created.
 //
 // Input diagnostics (run/file_rows.h) are shown as warnings, at most
 // DiagnosticLinesShown lines of each kind, and all counted in the summary.

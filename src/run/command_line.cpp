@@ -25,7 +25,8 @@ const char* const Footer =
     "  biomasse --report bericht.html --log hinweise.txt\n"
     "                                 dazu ein Bericht mit Diagrammen und alle Eingabehinweise\n"
     "\n"
-    "Exit-Status: 0 Lauf erfolgreich (Warnungen m\u00F6glich), 1 Lauf fehlgeschlagen, 2 falscher Aufruf.\n";
+    "Exit-Status: 0 Lauf erfolgreich (Warnungen m\u00F6glich), 1 Lauf fehlgeschlagen, 2 falscher Aufruf,\n"
+    "130/143/129 abgebrochen durch Strg+C, SIGTERM oder SIGHUP (die Tabelle endet mit einer ganzen Zeile).\n";
 
 }  // namespace
 

@@ -227,6 +227,20 @@ std::vector<std::string> splitFields(const std::string& line) {
   return fields;
 }
 
+std::string withoutRunTime(const std::string& line) {
+  std::vector<std::string> fields = splitFields(line);
+  if (fields.size() == 105) fields[103].clear();
+  std::string joined;
+  for (size_t i = 0; i < fields.size(); ++i) joined += (i ? "\t" : "") + fields[i];
+  return joined;
+}
+
+std::vector<std::string> linesWithoutRunTime(const std::string& table) {
+  std::vector<std::string> lines = splitLines(table);
+  for (std::string& line : lines) line = withoutRunTime(line);
+  return lines;
+}
+
 std::string treeLine(int period, int species, double diameter, double height, int fst, int dead) {
   char line[128];
   std::snprintf(line, sizeof line, "%6d%10d%1d  %5.1f  %5.1f %5.1f %5d %6.4f %5.1f%5d %5d %5.1f %6.2f", period, 1,

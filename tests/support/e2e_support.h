@@ -89,6 +89,11 @@ std::vector<std::string> splitLines(const std::string& text);
 // The tab-separated fields of a line without its CR LF.
 std::vector<std::string> splitFields(const std::string& line);
 
+// A table line, or every line of a table, with the run time (field 104)
+// blanked: what two runs over the same data must agree on.
+std::string withoutRunTime(const std::string& line);
+std::vector<std::string> linesWithoutRunTime(const std::string& table);
+
 // A tree line in the 80-column layout of the generated files.
 std::string treeLine(int period, int species, double diameter, double height, int fst = 0, int dead = 0);
 
