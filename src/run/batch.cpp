@@ -30,6 +30,9 @@ struct InputEntry {
 std::vector<InputEntry> selectInputFiles(const RunOptions& options, const std::vector<std::string>& names,
                                         const ResultFile& result, Display& display, RunSummary* summary,
                                         std::vector<ReportSkip>* skipped) {
+  auto isResultTable = [&](const EntryInfo& info) {
+    return result.file.isRegularFile() && info.device == result.file.device() && info.inode == result.file.inode();
+  };
   std::vector<InputEntry> files;
   for (const std::string& name : names) {
     std::string path = joinPath(options.dataDir, name);
@@ -37,9 +40,7 @@ std::vector<InputEntry> selectInputFiles(const RunOptions& options, const std::v
     if (static_cast<int64_t>(files.size()) >= options.maxFiles) {
       // Say so when the limit leaves a tree list out, not when only the
       // result table or entries that are no files follow.
-      bool isResult = result.file.isRegularFile() && info.device == result.file.device() &&
-                      info.inode == result.file.inode();
-      if (info.kind != EntryKind::RegularFile || isResult) continue;
+      if (info.kind != EntryKind::RegularFile || isResultTable(info)) continue;
       display.showMessage(messages::moreFilesThanMaximum(options.dataDir, options.maxFiles));
       ++summary->warnings;
       break;
@@ -47,10 +48,7 @@ std::vector<InputEntry> selectInputFiles(const RunOptions& options, const std::v
     std::string warning;
     switch (info.kind) {
       case EntryKind::RegularFile:
-        if (result.file.isRegularFile() && info.device == result.file.device() &&
-            info.inode == result.file.inode()) {
-          continue;  // the result table lies among the input; it is no tree list
-        }
+        if (isResultTable(info)) continue;  // the result table lies among the input; it is no tree list
         files.push_back({name, path});
         continue;
       case EntryKind::Directory:
