@@ -31,16 +31,12 @@ class LineAssembler {
   template <typename OnLine>
   void finish(OnLine&& onLine);
 
-  // Lines longer than LongLineLimit seen so far.
-  int64_t longLines() const { return longLines_; }
-
  private:
   void keep(std::string_view part);
 
   std::string carry_;           // the unfinished line (shortened once it is long)
   bool shortened_ = false;      // carry_ holds head and tail only
   bool skipLeadingLf_ = false;  // the last block ended in a CR that ended a line
-  int64_t longLines_ = 0;
 };
 
 template <typename OnLine>
@@ -85,10 +81,7 @@ inline void LineAssembler::keep(std::string_view part) {
     carry_.append(part);
     return;
   }
-  if (!shortened_) {
-    ++longLines_;
-    shortened_ = true;
-  }
+  shortened_ = true;
   // Keep the head, and the last TailKept characters of everything after it.
   std::string rest = carry_.size() > HeadKept ? carry_.substr(HeadKept) : std::string();
   if (carry_.size() > HeadKept) carry_.resize(HeadKept);

@@ -79,7 +79,6 @@ void computeRows(std::string_view data, std::string_view plotName, FileRows* row
   RowsBuilder<Arith> builder;
   forEachLine(data, [&](std::string_view line) { builder.addLine(line); });
   builder.finish(plotName, rows);
-  rows->longLines = 0;
 }
 
 template <typename Arith>
@@ -98,7 +97,6 @@ bool readRows(const std::string& path, std::string_view plotName, ReadBuffer* bu
   }
   lines.finish(addLine);
   builder.finish(plotName, rows);
-  rows->longLines = lines.longLines();
   return true;
 }
 

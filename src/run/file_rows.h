@@ -50,7 +50,6 @@ struct DiagnosticTotal {
 struct FileRows {
   std::array<std::string, PeriodCount> rowStarts;  // fields 1-103 and the tab after them
   int64_t lineCount = 0;
-  int64_t longLines = 0;  // lines of more than 64 KiB, read by their fields only
   std::array<Diagnostic, DiagnosticKindCount> diagnostics;
   PlotFigures figures;  // what the run report needs of the rows, in tonnes as written
 
