@@ -21,6 +21,7 @@
 #include "run/messages.h"
 #include "run/ordered_pipeline.h"
 #include "run/parallel_for.h"
+#include "run/write_behind.h"
 
 namespace biomasse {
 
@@ -375,8 +376,9 @@ class BatchRun {
       shownIndex = index;
     };
 
-    // Workers turn files into finished rows; this thread appends them in
-    // listing order, so the table is the same for any number of workers.
+    // Workers turn files into finished rows, which are taken in listing order
+    // (runOrdered), so the table is the same for any number of workers; the
+    // table's own thread writes them (WriteBehind).
     struct Slot {
       FileRows rows;
       bool ok = false;
@@ -395,8 +397,22 @@ class BatchRun {
         csvPlotNames.push_back(csvPlotName(plotNames[i]));
       }
     }
-    std::string text;
-    RunStatus failure;
+    RunStatus failure, writeFailure;  // writeFailure: set on the table's thread, read after finish()
+    // Into a file by a thread of its own, in chunks of many files' rows; into
+    // a pipe or terminal file by file as they are taken, so that the run
+    // keeps the reader's pace (and its screen shows where it is) instead of
+    // running ahead into a buffer.
+    const bool intoFile = csvTable_ || table_->isRegularFile();
+    WriteBehind tableWriter(
+        [&](std::string_view text) {
+          RunStatus status = checkTablePath();
+          if (status.ok()) status = writeTableText(text);
+          if (status.ok()) return true;
+          writeFailure = std::move(status);
+          return false;
+        },
+        size_t{64} << 10, intoFile ? 4 : 0);
+    const int64_t filesBefore = summary_->filesProcessed, rowsBefore = summary_->rowsWritten;
     // Eight files in flight per worker: a worker that the system holds up for a
     // while (the machines are shared) does not stall the others, and the rows
     // held meanwhile are a few hundred kilobytes.
@@ -425,19 +441,26 @@ class BatchRun {
             return true;
           }
           diagnostics_.add(file.path, slot.rows);
+          std::string& text = tableWriter.piece();
           if (options_.format == TableFormat::Legacy) {
-            text.clear();
             for (const std::string& rowStart : slot.rows.rowStarts) {
               text += rowStart;
               appendRowEnd(options_.precision, text, elapsedMs_);
               elapsedMs_ = elapsedMsSince(startTime_);
             }
-            if (failure = checkTablePath(); !failure.ok()) return false;
-            if (failure = writeTableText(text); !failure.ok()) return false;
           } else {
-            if (failure = writeTableText(slot.rows.tableText); !failure.ok()) return false;
+            text += slot.rows.tableText;
             elapsedMs_ = elapsedMsSince(startTime_);
           }
+          // The screen before the hand-over, which waits while the table's
+          // writes are held up (a full disk, a pipe that is not read).
+          lastIndex = index;
+          uint32_t now = clock_.nowMs();
+          if (static_cast<int32_t>(now - lastFrame) >= frameInterval) {
+            showScreen(index);
+            lastFrame = now;
+          }
+          if (!tableWriter.endPiece()) return false;  // writeFailure says why
           if (trees_ && !trees_->write(slot.rows.treeText, &error)) {
             failure = RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
             return false;
@@ -451,16 +474,18 @@ class BatchRun {
               record_.addPlotWithoutTreeLines(file.name);
             }
           }
-          lastIndex = index;
-          uint32_t now = clock_.nowMs();
-          if (static_cast<int32_t>(now - lastFrame) >= frameInterval) {
-            showScreen(index);
-            lastFrame = now;
-          }
           return true;
         });
+    if (!tableWriter.finish()) {
+      // The files whose rows did not get into the table count as not processed.
+      summary_->filesProcessed = filesBefore + tableWriter.piecesWritten();
+      summary_->rowsWritten = rowsBefore + tableWriter.piecesWritten() * csvRowsPerFile(options_.format);
+      return writeFailure;
+    }
     if (!failure.ok()) return failure;
-    if (lastIndex != shownIndex) showScreen(lastIndex);  // always the final state
+    // Always the final state; after an interrupt drawn again even when it is
+    // on the screen already, over the terminal's echo of the ^C.
+    if (lastIndex != shownIndex || (!completed && lastIndex >= 0)) showScreen(lastIndex);
     if (!completed) {  // stopped by an interrupt
       int interrupt = interrupts_.received();
       if (csvTable_) {

@@ -10,8 +10,9 @@
 //   3. chooseFiles: of the entries, the first maxFiles readable regular
 //      files, the result table itself left out; the others are warned about;
 //   4. computeAndWrite: a header (after a line end when the table did not end
-//      with one), then for each file its eleven rows (periods 1 to 11), one
-//      file's rows in one piece, in listing order;
+//      with one), then for each file its eleven rows (periods 1 to 11), in
+//      listing order, in pieces of whole files (many files' rows at once
+//      into a file, one file's at a time into a pipe or terminal);
 //   5. finish: make the table durable (fsync), close it, put the log and the
 //      report in place.
 // With --format csv or long the table is no append target but an AtomicFile

@@ -178,16 +178,23 @@ TEST(BatchPhases, UnwritableLogLeavesAnExistingTableUntouched) {
 }
 
 TEST(BatchPhases, WriteFailingPartWayEndsTheRunWithTheTableAtItsLastWholeFile) {
-  for (int failingAppend : {1, 2, 3}) {  // the header, the first file, the second
-    SCOPED_TRACE(failingAppend);
+  // The header cannot be written; or the disk fills up within the first or
+  // the second file's rows (the files' rows go out many at a time, but the
+  // table ends as if each file's had been written alone).
+  for (size_t filesThatFit : {size_t{0}, size_t{1}, size_t{2}}) {
+    SCOPED_TRACE(filesThatFit);
     Fixture f;
-    f.fs.appendFailsAt = failingAppend;
+    if (filesThatFit == 0) {
+      f.fs.appendFailsAt = 1;
+    } else {
+      f.fs.appendRoom = static_cast<int64_t>(f.expectedRun(filesThatFit).size()) + 100;
+    }
     RunStatus status = f.run();
     EXPECT_EQ(status.exitStatus, 1);
     EXPECT_NE(status.message.find("Schreiben in die Ergebnisdatei"), std::string::npos) << status.message;
     EXPECT_NE(status.message.find("kein Speicherplatz"), std::string::npos) << status.message;
-    std::string expected = failingAppend == 1 ? "" : f.expectedRun(static_cast<size_t>(failingAppend - 2));
-    EXPECT_EQ(f.fs.contents(Table), expected);
+    EXPECT_EQ(f.fs.contents(Table), filesThatFit == 0 ? "" : f.expectedRun(filesThatFit));
+    EXPECT_EQ(f.summary.filesProcessed, static_cast<int64_t>(filesThatFit)) << "only files whose rows are in the table";
     EXPECT_EQ(f.fs.syncs(), 0);
   }
 }
@@ -213,7 +220,7 @@ TEST(BatchPhases, TableRemovedOrReplacedDuringTheRunIsAFailure) {
   const Case cases[] = {
       {"replaced after the header", true, 1, "unter diesem Namen steht jetzt eine andere Datei"},
       {"removed after the header", false, 1, "die Datei wurde entfernt oder umbenannt"},
-      {"replaced after the last file", true, 4, "unter diesem Namen steht jetzt eine andere Datei"},
+      {"replaced after the rows", true, 2, "unter diesem Namen steht jetzt eine andere Datei"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +238,8 @@ TEST(BatchPhases, InterruptStopsBeforeTheNextFilesRowsAndSaysHowFarItGot) {
   for (int files : {0, 1, 2}) {
     SCOPED_TRACE(files);
     Fixture f;
-    f.fs.interruptAfterAppends = 1 + files;
+    f.options.jobs = 1;  // each file read after the one before was taken
+    f.fs.interruptAtOpen = 1 + files;
     RunStatus status = f.run();
     EXPECT_EQ(status.exitStatus, 130);
     EXPECT_NE(status.message.find("Der Lauf wurde abgebrochen (SIGINT)."), std::string::npos);

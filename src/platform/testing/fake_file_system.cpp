@@ -47,7 +47,8 @@ class FakeAppendTarget : public AppendTarget {
     std::lock_guard<std::mutex> lock(fs_.mutex_);
     int n = ++fs_.appends_;
     std::string* bytes = ownBytes();
-    if (fs_.appendFailsAt == n) {
+    if (fs_.appendFailsAt == n ||
+        (bytes && fs_.appendRoom >= 0 && bytes->size() + piece.size() > static_cast<size_t>(fs_.appendRoom))) {
       // Part of the piece reaches the file, then the writer cuts it back.
       *error = fs_.appendFailReason;
       return false;
@@ -243,6 +244,7 @@ EntryInfo FakeFileSystem::inspect(const std::string& path) {
 std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
   opened_.push_back(path);
+  if (interruptAtOpen == static_cast<int>(opened_.size()) && interrupts) interrupts->raise(FakeInterrupts::Sigint);
   auto fails = openFails.find(path);
   if (fails != openFails.end() && !fails->second.empty()) {
     *error = fails->second;

@@ -84,6 +84,8 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, std::string> commitFails;    // commit of the atomic file for path fails
   int appendFailsAt = 0;           // the n-th append (1-based, over all targets) fails part-way, and the
                                    // writer cuts back what it wrote of it
+  int64_t appendRoom = -1;         // a disk that fills up: an append that would make an append target
+                                   // longer than this fails (as appendFailsAt); -1: no limit
   std::string appendFailReason = "Auf dem Ger\u00E4t ist kein Speicherplatz mehr verf\u00FCgbar";
   std::string syncFails;           // AppendTarget::sync fails with this reason
   int replaceAfterAppends = 0;     // after the n-th append another file takes the table's path
@@ -93,6 +95,7 @@ class FakeFileSystem : public FileSystem {
   bool lockFails = false;          // lock() fails
   FakeInterrupts* interrupts = nullptr;  // lock waits end on it; interruptAfterAppends raises it
   int interruptAfterAppends = 0;   // after the n-th append, interrupts->raise(Sigint)
+  int interruptAtOpen = 0;         // the n-th openForReading raises it first
 
   // What happened.
   int appends() const { return appends_; }
