@@ -68,8 +68,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BIOMASSE_PACKAGE_MAINTAINER})
-# dpkg-shlibdeps finds the libraries (SDL2, SDL2_image, SDL2_ttf, fontconfig,
-# Xlib, the C++ runtime); the font the window draws its text in is no library.
+# dpkg-shlibdeps finds the libraries (SDL2, SDL2_image, SDL2_ttf, fontconfig
+# and Xlib of the window module, the C++ runtime of both); the font the window
+# draws its text in is no library.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
