@@ -22,7 +22,9 @@ endif()
 # smallest, and without a file name or time stamp inside.
 find_program(BIOMASSE_GZIP gzip REQUIRED)
 set(BIOMASSE_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
-set(BIOMASSE_FULL_DATA_DIR ${CMAKE_INSTALL_PREFIX}/${BIOMASSE_INSTALL_DATA_DIR})  # named in the manual page
+# named in the manual page
+set(BIOMASSE_FULL_DATA_DIR ${CMAKE_INSTALL_PREFIX}/${BIOMASSE_INSTALL_DATA_DIR})
+set(BIOMASSE_FULL_WINDOW_MODULE_DIR ${CMAKE_INSTALL_PREFIX}/${BIOMASSE_INSTALL_WINDOW_MODULE_DIR})
 configure_file(${BIOMASSE_PACKAGING_DIR}/biomasse.1.in ${BIOMASSE_PACKAGING_OUT}/biomasse.1 @ONLY)
 foreach(source IN ITEMS ${BIOMASSE_PACKAGING_OUT}/biomasse.1 ${BIOMASSE_PACKAGING_DIR}/changelog)
   get_filename_component(name ${source} NAME)
