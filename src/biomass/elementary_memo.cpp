@@ -9,12 +9,14 @@
 namespace biomasse {
 
 ElementaryMemo::ElementaryMemo()
-    : byTenths_(static_cast<uint64_t*>(
-          std::calloc(static_cast<size_t>(FunctionCount) * TenthsCount, sizeof(uint64_t)))) {
-  if (byTenths_ == nullptr) throw std::bad_alloc();
-}
+    : chunks_(std::make_unique<uint64_t*[]>(static_cast<size_t>(FunctionCount) * ChunksPerFunction)) {}
 
-ElementaryMemo::~ElementaryMemo() { std::free(byTenths_); }
+ElementaryMemo::~ElementaryMemo() = default;
+
+uint64_t* ElementaryMemo::newChunk() {
+  chunkStore_.push_back(std::make_unique<uint64_t[]>(ChunkCells));  // value-initialised: written as zeros
+  return chunkStore_.back().get();
+}
 
 ElementaryMemo::Hashed::Hashed() {
   // Every entry starts out holding a true result, so a lookup never needs to

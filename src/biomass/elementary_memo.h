@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "biomass/elementary_functions.h"
 #include "input/shortcuts.h"
@@ -49,7 +50,9 @@ class ElementaryMemo {
     // of fresh memory mean "not yet computed". Unfilled is a signalling NaN,
     // which no function returns; if one ever did, it would merely be computed
     // again each time.
-    uint64_t& cell = byTenths_[static_cast<size_t>(function) * TenthsCount + static_cast<size_t>(tenths)];
+    uint64_t*& chunk = chunks_[static_cast<size_t>(function) * ChunksPerFunction + static_cast<size_t>(tenths / ChunkCells)];
+    if (chunk == nullptr) chunk = newChunk();
+    uint64_t& cell = chunk[static_cast<size_t>(tenths % ChunkCells)];
     if (cell != 0) return std::bit_cast<double>(cell ^ Unfilled);
     const double value = compute();
     cell = std::bit_cast<uint64_t>(value) ^ Unfilled;
@@ -121,9 +124,18 @@ class ElementaryMemo {
     return slot.entries[0].value;
   }
 
-  // FunctionCount tables of TenthsCount cells, from calloc: pages that no
-  // lookup touches cost no memory.
-  uint64_t* byTenths_;
+  // FunctionCount tables of TenthsCount cells, in chunks of one page made
+  // (and written, so zeroed) on their first lookup: a run touches only a few
+  // chunks per function. A page of zeros that were merely allocated would be
+  // read first and written later, and turning the kernel's shared zero page
+  // into a page of one's own makes every core that runs the process flush
+  // its address translations: with fifteen workers that cost more than the
+  // lookups save.
+  static constexpr int32_t ChunkCells = 512;
+  static constexpr int32_t ChunksPerFunction = (TenthsCount + ChunkCells - 1) / ChunkCells;
+  uint64_t* newChunk();
+  std::unique_ptr<uint64_t*[]> chunks_;
+  std::vector<std::unique_ptr<uint64_t[]>> chunkStore_;
   std::unique_ptr<Hashed> hashed_;
   int64_t computed_ = 0;
 };

@@ -1,6 +1,7 @@
 // Where the run shows its progress: a window, a status line on the terminal,
-// or nowhere. The run calls these from its one writer thread; none of them
-// blocks the computation for long (a window draws at a bounded frame rate).
+// or nowhere. The run calls these from one thread at a time (never two calls at
+// once, though not always from the same thread); none of them blocks the
+// computation for long (a window draws at a bounded frame rate).
 //
 // Texts are UTF-8. Warnings and the summary go to standard error in every
 // mode but the quiet one, so that a terminal's status line is redrawn around

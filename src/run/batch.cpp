@@ -20,6 +20,7 @@
 #include "run/file_rows.h"
 #include "run/messages.h"
 #include "run/ordered_pipeline.h"
+#include "run/parallel_for.h"
 
 namespace biomasse {
 
@@ -227,9 +228,24 @@ class BatchRun {
     startedAt_ = clock_.localNow();
     warnOfOutputsInsideDataDir();
     int64_t leftOut = 0;  // tree lists beyond --max-files
-    for (const std::string& name : names_) {
-      std::string path = fs_.joinPath(options_.dataDir, name);
-      EntryInfo info = fs_.inspect(path);
+    // Each entry costs two system calls (stat, access). A few threads inspect
+    // them in parallel (more only queue on the kernel's locks), and this
+    // thread takes them in listing order.
+    struct Inspected {
+      std::string path;
+      EntryInfo info;
+    };
+    std::vector<Inspected> inspected(names_.size());
+    forEachInParallel(static_cast<int64_t>(names_.size()), std::min(4, std::max(1, options_.jobs)), [&](int64_t index) {
+      Inspected& entry = inspected[static_cast<size_t>(index)];
+      entry.path = fs_.joinPath(options_.dataDir, names_[static_cast<size_t>(index)]);
+      entry.info = fs_.inspect(entry.path);
+    });
+    for (size_t index = 0; index < names_.size(); ++index) {
+      Inspected& entry = inspected[index];
+      const std::string& name = names_[index];
+      const std::string& path = entry.path;
+      const EntryInfo& info = entry.info;
       if (static_cast<int64_t>(files_.size()) >= options_.maxFiles) {
         // Only tree lists count: not the result table, not entries that are no files.
         if (info.kind == EntryKind::RegularFile && !isResultTable(info)) ++leftOut;
@@ -239,7 +255,7 @@ class BatchRun {
       switch (info.kind) {
         case EntryKind::RegularFile:
           if (isResultTable(info)) continue;  // the result table lies among the input; it is no tree list
-          files_.push_back({name, path});
+          files_.push_back({name, std::move(entry.path)});
           continue;
         case EntryKind::Directory:
           warning = messages::skippedDirectory(path);

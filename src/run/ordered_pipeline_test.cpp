@@ -30,7 +30,7 @@ TEST(OrderedPipeline, ConsumesEveryItemInOrderWithItsOwnResultAndBoundsWhatIsInF
   };
   for (Case c : {Case{200, 4, 10}, Case{200, 1, 1}, Case{50, 8, 8}, Case{3, 16, 34}, Case{1, 2, 6}}) {
     SCOPED_TRACE(::testing::Message() << c.count << " items, " << c.jobs << " jobs, window " << c.window);
-    std::atomic<int> inFlight{0}, mostInFlight{0};
+    std::atomic<int> inFlight{0}, mostInFlight{0}, consumingNow{0};
     std::vector<int64_t> consumed;
     std::vector<char> workerSeen(static_cast<size_t>(c.jobs), 0);
     bool completed = runOrdered<Slot>(
@@ -46,10 +46,14 @@ TEST(OrderedPipeline, ConsumesEveryItemInOrderWithItsOwnResultAndBoundsWhatIsInF
           slot.square = index * index;
         },
         [&](int64_t index, Slot& slot) {
+          // One call at a time, whichever thread makes it.
+          EXPECT_EQ(++consumingNow, 1);
           EXPECT_EQ(slot.index, index);
           EXPECT_EQ(slot.square, index * index);
           consumed.push_back(index);
+          if (index % 7 == 0) busyFor(index);  // a slow consumer: the others go on meanwhile
           --inFlight;
+          --consumingNow;
           return true;
         });
     EXPECT_TRUE(completed);

@@ -1,0 +1,39 @@
+// Many small independent tasks on several threads.
+//
+// forEachInParallel calls task(index) once for every index 0 .. count-1, on
+// up to `jobs` threads (the calling thread among them), and returns when all
+// are done. Threads take runs of consecutive indexes from one shared counter,
+// so a task of a few microseconds costs no lock and no wake-up. Tasks may
+// run in any order and at the same time: each must touch only what belongs
+// to its index, and must not throw.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace biomasse {
+
+template <typename Task>
+void forEachInParallel(int64_t count, int jobs, Task&& task, int64_t run = 16) {
+  if (count <= 0) return;
+  run = std::max<int64_t>(1, run);
+  std::atomic<int64_t> next{0};
+  auto work = [&] {
+    for (;;) {
+      int64_t first = next.fetch_add(run, std::memory_order_relaxed);
+      if (first >= count) return;
+      for (int64_t index = first, end = std::min(count, first + run); index < end; ++index) task(index);
+    }
+  };
+  int64_t threadCount = std::min<int64_t>(std::max(1, jobs), (count + run - 1) / run);
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(threadCount - 1));
+  for (int64_t i = 1; i < threadCount; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace biomasse
