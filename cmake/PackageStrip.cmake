@@ -1,10 +1,12 @@
 # Run by cpack on the staged files, before it packs them: strips the program
-# as Debian's dh_strip does (symbols, debug information and the .comment and
-# .note sections; the build id stays).
+# and its window module as Debian's dh_strip does (symbols, debug
+# information and the .comment and .note sections; the build id stays).
 file(GLOB_RECURSE programs LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*")
-if(NOT programs)
-  message(FATAL_ERROR "no program under ${CPACK_TEMPORARY_INSTALL_DIRECTORY} to strip")
+file(GLOB_RECURSE modules LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/lib/*.so")
+if(NOT programs OR NOT modules)
+  message(FATAL_ERROR "no program or no window module under ${CPACK_TEMPORARY_INSTALL_DIRECTORY} to strip")
 endif()
+list(APPEND programs ${modules})
 foreach(program IN LISTS programs)
   execute_process(COMMAND ${CPACK_BIOMASSE_STRIP} --remove-section=.comment --remove-section=.note
                           --strip-unneeded ${program}

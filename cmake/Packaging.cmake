@@ -22,7 +22,9 @@ endif()
 # smallest, and without a file name or time stamp inside.
 find_program(BIOMASSE_GZIP gzip REQUIRED)
 set(BIOMASSE_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
-set(BIOMASSE_FULL_DATA_DIR ${CMAKE_INSTALL_PREFIX}/${BIOMASSE_INSTALL_DATA_DIR})  # named in the manual page
+# named in the manual page
+set(BIOMASSE_FULL_DATA_DIR ${CMAKE_INSTALL_PREFIX}/${BIOMASSE_INSTALL_DATA_DIR})
+set(BIOMASSE_FULL_WINDOW_MODULE_DIR ${CMAKE_INSTALL_PREFIX}/${BIOMASSE_INSTALL_WINDOW_MODULE_DIR})
 configure_file(${BIOMASSE_PACKAGING_DIR}/biomasse.1.in ${BIOMASSE_PACKAGING_OUT}/biomasse.1 @ONLY)
 foreach(source IN ITEMS ${BIOMASSE_PACKAGING_OUT}/biomasse.1 ${BIOMASSE_PACKAGING_DIR}/changelog)
   get_filename_component(name ${source} NAME)
@@ -68,8 +70,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BIOMASSE_PACKAGE_MAINTAINER})
-# dpkg-shlibdeps finds the libraries (SDL2, SDL2_image, SDL2_ttf, fontconfig,
-# Xlib, the C++ runtime); the font the window draws its text in is no library.
+# dpkg-shlibdeps finds the libraries (SDL2, SDL2_image, SDL2_ttf, fontconfig
+# and Xlib of the window module, the C++ runtime of both); the font the window
+# draws its text in is no library.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -2,12 +2,14 @@
 # Tests the Debian package as a user gets it:
 #   tests/package_test.sh DEB BUILT_BIOMASSE
 # It unpacks DEB with dpkg-deb -x into a directory of its own (with a blank in
-# its path) and checks: the files are there; Depends names the SDL2 libraries,
-# fontconfig and the font; the unpacked program's tables on a copy of the
-# bundled examples equal those of BUILT_BIOMASSE (the normal build) in both
-# precisions, apart from the run-time field; with the window (on Xvfb) it opens
-# the picture of its own unpacked data directory; lintian finds no error and
-# no warning.
+# its path) and checks: the files are there, the window module among them;
+# the program links no SDL2 library, only the module does; Depends names the
+# SDL2 libraries, fontconfig, Xlib and the font (dpkg-shlibdeps found them in the
+# module); the unpacked program's tables on a copy of the bundled examples
+# equal those of BUILT_BIOMASSE (the normal build) in both precisions, apart
+# from the run-time field; with the window (on Xvfb) it loads the window
+# module and opens the picture of its own unpacked tree; lintian finds no
+# error and no warning.
 set -euo pipefail
 deb="$1" built="$2"
 cd "$(dirname "$0")/.."
@@ -29,11 +31,17 @@ for file in usr/bin/biomasse usr/share/biomasse/Intern/Hintergrund.png usr/share
 done
 cmp -s data/Intern/Hintergrund.png "$root/usr/share/biomasse/Intern/Hintergrund.png" ||
   fail "das Bild im Paket ist nicht data/Intern/Hintergrund.png"
-missing_libraries="$(ldd "$program" | grep 'not found' || true)"
+module_file="$(cd "$root" && find usr/lib -name biomasse-window.so)"
+[ "$module_file" = "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/biomasse/biomasse-window.so" ] ||
+  fail "das Fenstermodul liegt nicht in usr/lib/<multiarch>/biomasse: ${module_file:-fehlt}"
+module="$root/$module_file"
+missing_libraries="$(ldd "$program" "$module" | grep 'not found' || true)"
 [ -z "$missing_libraries" ] || fail "Bibliotheken fehlen: $missing_libraries"
+sh tests/program_libraries.sh "$program" "$module" >/dev/null ||
+  fail "$(sh tests/program_libraries.sh "$program" "$module")"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for package in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 fonts-dejavu-core; do
+for package in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libx11-6 fonts-dejavu-core; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends nennt $package nicht: $depends"
 done
 
@@ -68,6 +76,10 @@ rm -f "$scratch/fenster/Data/Zdatei_schreiben.txt"
 (cd "$scratch/fenster" && env -u BIOMASSE_DATA_DIR xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" \
   strace -f -qq -e trace=openat -e status=successful -o "$scratch/openat.txt" \
   "$program" --display window --close-when-done -q) || fail "der Lauf mit Fenster ist fehlgeschlagen"
+loaded="$(grep -o '"[^"]*biomasse-window\.so"' "$scratch/openat.txt" | head -n 1 | tr -d '"')"
+[ -z "$loaded" ] || loaded="$(realpath "$loaded")"
+[ "$loaded" = "$(realpath "$module")" ] ||
+  fail "das Fenster kam nicht aus dem Modul des ausgepackten Pakets: ${loaded:-kein Modul geladen}"
 opened="$(grep -o '"[^"]*Intern/Hintergrund\.png"' "$scratch/openat.txt" | head -n 1 | tr -d '"')"
 [ -z "$opened" ] || opened="$(realpath "$opened")"
 if [ -z "$opened" ]; then
@@ -83,4 +95,4 @@ lintian --fail-on error,warning --display-info "$deb" || fail "lintian meldet Fe
 if [ "$failures" -ne 0 ]; then
   exit 1
 fi
-echo "package_test: $deb in Ordnung (Bild geöffnet: ${opened#"$(realpath "$root")/"}, die Tabellen gleichen denen des Builds)"
+echo "package_test: $deb in Ordnung (Modul geladen: ${loaded#"$(realpath "$root")/"}, Bild geöffnet: ${opened#"$(realpath "$root")/"}, die Tabellen gleichen denen des Builds)"

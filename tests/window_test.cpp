@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "build_info.h"
 #include "e2e_support.h"
@@ -35,6 +36,31 @@ struct RunDirectory : PlotDir {
 };
 
 std::string buildPath(const std::string& name) { return std::string(BIOMASSE_BUILD_DIR) + "/" + name; }
+
+// A copy of the program in bin/ of a directory of its own, without the window
+// module, which install() puts where the installed program looks for it.
+struct ProgramCopy {
+  ScratchDir root;
+  std::string program = root / "bin/biomasse";
+  std::string besideProgram = root / "bin" + "/" + biomasse::build::WindowModuleFile;
+  std::string installed = root / "bin" + "/" + biomasse::build::WindowModuleDirFromProgram + "/" +
+                          biomasse::build::WindowModuleFile;
+  ProgramCopy() {
+    std::filesystem::create_directories(root / "bin");
+    std::filesystem::copy_file(BIOMASSE_BINARY, program);
+  }
+  void install(const std::string& module, const std::string& where) {
+    std::filesystem::create_directories(std::filesystem::path(where).parent_path());
+    std::filesystem::copy_file(module, where);
+  }
+};
+
+// A display number no X server listens on.
+std::string deadDisplay() {
+  int unused = 4711;
+  while (fileExists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+  return "DISPLAY=:" + std::to_string(unused);
+}
 
 // The background picture as committed.
 Picture committedBackground() {
@@ -199,11 +225,60 @@ TEST_F(WindowTest, LosingTheDisplayDuringTheRunLeavesTheRunUnharmed) {
   EXPECT_NE(result.err.find("Verbindung zur Anzeige"), std::string::npos) << result.err;
 }
 
+TEST_F(WindowTest, TheInstalledProgramFindsItsModuleInTheLibraryDirectory) {
+  ProgramCopy copy;
+  copy.install(std::string(BIOMASSE_BUILD_DIR) + "/" + biomasse::build::WindowModuleFile, copy.installed);
+  RunDirectory run(2);
+  RunResult result = runProgramWithEnv(copy.program, {"--display", "window", "--close-when-done", "Data"},
+                                       run.root.path(), desktop());
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(splitLines(readFile(run.data + "/Zdatei_schreiben.txt")).size(), 1u + 2 * 11);
+}
+
+TEST(WindowWithoutModule, WindowModeFailsNamingTheModuleAndTheOtherModesStillWrite) {
+  // The dead desktop is enough: the module is loaded before the X server is asked.
+  const EnvChanges desktop = {deadDisplay()};
+  struct Case {
+    std::string name;
+    std::string module;  // what lies beside the program ("" nothing)
+    std::string expected;
+  };
+  ScratchDir junk;
+  writeFile(junk / "kein-modul.so", "Kein Programmcode.\n");
+  std::vector<Case> cases = {
+      {"missing", "", "fehlt"},
+      {"no shared object", junk / "kein-modul.so", "l\u00E4sst sich nicht laden: "},
+      {"of another build", OTHER_BUILD_WINDOW_MODULE, "stammt aus einem anderen Build als das Programm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramCopy copy;
+    if (!c.module.empty()) copy.install(c.module, copy.besideProgram);
+    RunDirectory run(2);
+    RunResult window = runProgramWithEnv(copy.program, {"--display", "window", "Data"}, run.root.path(), desktop);
+    EXPECT_EQ(window.exitStatus, 1) << window.err;
+    EXPECT_NE(window.err.find("Fehler: Das Fortschrittsfenster l\u00E4sst sich nicht \u00F6ffnen: das Fenstermodul"),
+              std::string::npos)
+        << window.err;
+    EXPECT_NE(window.err.find(c.expected), std::string::npos) << window.err;
+    EXPECT_NE(window.err.find("\u201E" + copy.besideProgram + "\u201C"), std::string::npos) << window.err;
+    if (c.module.empty()) {
+      EXPECT_NE(window.err.find("\u201E" + copy.installed + "\u201C"), std::string::npos) << window.err;
+    }
+    EXPECT_FALSE(fileExists(run.data + "/Zdatei_schreiben.txt")) << "nothing is written";
+
+    for (std::vector<std::string> mode : {std::vector<std::string>{}, {"--display", "none"}}) {
+      mode.push_back("Data");
+      RunResult other = runProgramWithEnv(copy.program, mode, run.root.path(), desktop);
+      EXPECT_EQ(other.exitStatus, 0) << other.err;
+      EXPECT_EQ(other.err.find("Fenster"), std::string::npos) << "quietly without the window: " << other.err;
+    }
+    EXPECT_EQ(splitLines(readFile(run.data + "/Zdatei_schreiben.txt")).size(), 2 * (1u + 2 * 11)) << "two runs";
+  }
+}
+
 TEST(WindowWithoutDesktop, WindowModeFailsAndAutoFallsBack) {
-  // A display number no X server listens on.
-  int unused = 4711;
-  while (fileExists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
-  const std::string deadDisplay = "DISPLAY=:" + std::to_string(unused);
+  const std::string dead = deadDisplay();
   struct Case {
     std::string name;
     std::vector<std::string> mode;
@@ -212,9 +287,9 @@ TEST(WindowWithoutDesktop, WindowModeFailsAndAutoFallsBack) {
   };
   std::vector<Case> cases = {
       {"window without DISPLAY", {"--display", "window"}, {}, 1},
-      {"window with a dead DISPLAY", {"--display", "window"}, {deadDisplay}, 1},
+      {"window with a dead DISPLAY", {"--display", "window"}, {dead}, 1},
       {"auto without DISPLAY", {}, {}, 0},
-      {"auto with a dead DISPLAY", {"--display", "auto"}, {deadDisplay}, 0},
+      {"auto with a dead DISPLAY", {"--display", "auto"}, {dead}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace biomasse {
 
@@ -69,11 +70,26 @@ struct DisplayOptions {
 // Why the window could not be opened; detail is the library's own text
 // (or the font's file name) where there is one.
 // NoDesktop: no DISPLAY or WAYLAND_DISPLAY; NoVisibleDesktop: on Windows, a
-// service or a session without a screen.
-enum class WindowProblem { NoDesktop, NoVisibleDesktop, Library, NoFont, FontUnusable, NoThread, ConnectionLost };
+// service or a session without a screen. On Linux the window is a module of
+// its own (window_module.h): ModuleMissing, it is in none of modulePaths;
+// ModuleUnusable, modulePaths[0] cannot be loaded, detail the dynamic
+// loader's reason; ModuleMismatch, modulePaths[0] is of another build.
+enum class WindowProblem {
+  NoDesktop,
+  NoVisibleDesktop,
+  Library,
+  NoFont,
+  FontUnusable,
+  NoThread,
+  ConnectionLost,
+  ModuleMissing,
+  ModuleUnusable,
+  ModuleMismatch,
+};
 struct WindowFailure {
   WindowProblem problem = WindowProblem::NoDesktop;
   std::string detail;
+  std::vector<std::string> modulePaths = {};
 };
 
 // Makes the display the options ask for. For Window mode without a usable

@@ -7,8 +7,6 @@
 
 namespace biomasse {
 
-void printLine(const std::string& text) { writeStandardError(text + "\n"); }
-
 namespace {
 
 // Only messages and the summary; used when standard error is no terminal.

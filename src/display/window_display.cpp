@@ -1,5 +1,7 @@
-// The progress window (see window_display.h).
+// The progress window with SDL2 (see window_display.h), the code of the
+// window module (window_module.h).
 #include "display/window_display.h"
+#include "display/window_module.h"
 
 #include "display/window_layout.h"
 
@@ -409,14 +411,6 @@ class WindowDisplay : public Display {
 
 }  // namespace
 
-bool desktopAvailable() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
-
 bool findMonospaceFont(std::string* file, int* index) {
   // A configuration of its own, given back afterwards: the font is looked up once.
   FcConfig* config = FcInitLoadConfigAndFonts();
@@ -462,11 +456,7 @@ std::vector<std::string> backgroundImageCandidates(const std::string& startDirec
   return candidates;
 }
 
-std::unique_ptr<Display> makeWindowDisplay(const DisplayOptions& options, WindowFailure* failure) {
-  if (!desktopAvailable()) {
-    *failure = WindowFailure{WindowProblem::NoDesktop, ""};
-    return nullptr;
-  }
+std::unique_ptr<Display> openSdlWindowDisplay(const DisplayOptions& options, WindowFailure* failure) {
   auto display = std::make_unique<WindowDisplay>(options);
   if (display->open(failure)) return display;
   return nullptr;

@@ -23,12 +23,18 @@ namespace biomasse {
 
 // True when there is a desktop to open a window on: on Linux DISPLAY or
 // WAYLAND_DISPLAY set and not empty, on Windows a visible window station.
+// Cheap: it loads nothing.
 bool desktopAvailable();
 
-// Opens the window and returns once it is on the screen. Without a desktop,
-// when SDL cannot open the window, or when no fixed-pitch font is found it
-// returns nullptr and sets *failure.
+// Opens the window and returns once it is on the screen. On Linux it first
+// loads the window module (window_module.h), which holds the SDL code and
+// what follows below. Without a desktop, without a module that loads, when
+// SDL cannot open the window, or when no fixed-pitch font is found it returns
+// nullptr and sets *failure.
 std::unique_ptr<Display> makeWindowDisplay(const DisplayOptions& options, WindowFailure* failure);
+
+// The window's own code, which on Linux only the module and the tests link
+// (biomasse_window).
 
 // The window's font: the fixed-pitch outline font that fontconfig resolves
 // "monospace" to, drawn window::TextSize pixels per em (window_layout.h), in

@@ -16,6 +16,15 @@ std::string filesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Datei"
 std::string firstLineText(int64_t count, int64_t firstLine) {
   return (count == 1 ? "Zeile " : "erste: Zeile ") + std::to_string(firstLine);
 }
+// "a, b oder c" with last = " oder ".
+std::string listed(const std::vector<std::string>& words, const char* last) {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? last : ", ";
+    text += words[i];
+  }
+  return text;
+}
 }  // namespace
 
 std::string dataDirUnreadable(const std::string& dir, const std::string& reason) {
@@ -299,6 +308,27 @@ std::string windowUnavailable(const WindowFailure& failure) {
     case WindowProblem::ConnectionLost:
       reason = "die Verbindung zur Anzeige ist abgerissen";
       break;
+    case WindowProblem::ModuleMissing: {
+      std::vector<std::string> places;
+      for (const std::string& path : failure.modulePaths) places.push_back(quoted(path));
+      if (places.empty()) {
+        reason = "das Fenstermodul ist nicht zu finden, da der Ort des Programms unbekannt ist";
+      } else if (places.size() == 1) {
+        reason = "das Fenstermodul fehlt (" + places.front() + " ist nicht vorhanden)";
+      } else {
+        reason = "das Fenstermodul fehlt (weder " + listed(places, " noch ") + " ist vorhanden)";
+      }
+      break;
+    }
+    case WindowProblem::ModuleUnusable:
+      reason = "das Fenstermodul " + quoted(failure.modulePaths.front()) + " l\u00E4sst sich nicht laden: " +
+               failure.detail;
+      break;
+    case WindowProblem::ModuleMismatch:
+      reason = "das Fenstermodul " + quoted(failure.modulePaths.front()) +
+               " stammt aus einem anderen Build als das Programm; beide m\u00FCssen aus demselben Build "
+               "stammen";
+      break;
   }
   return "Das Fortschrittsfenster l\u00E4sst sich nicht \u00F6ffnen: " + reason +
          ". Ohne Fenster: --display terminal oder --display none.";
@@ -362,14 +392,7 @@ std::string statusLine(int64_t filesDone, int64_t fileCount, double elapsedMs) {
 
 std::string usagePrefix() { return "Fehler im Aufruf: "; }
 std::string usageHelpHint() { return "Hilfe: biomasse --help"; }
-std::string usageOneOf(const std::vector<std::string>& words) {
-  std::string text;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += i + 1 == words.size() ? " oder " : ", ";
-    text += words[i];
-  }
-  return text;
-}
+std::string usageOneOf(const std::vector<std::string>& words) { return listed(words, " oder "); }
 std::string usageWholeNumber(int64_t min, int64_t max) {
   return "eine ganze Zahl von " + std::to_string(min) + " bis " + std::to_string(max);
 }

@@ -1,0 +1,12 @@
+// The displays' message lines (display.h), for the program's displays and
+// the window module alike.
+#include <string>
+
+#include "display/display.h"
+#include "platform/system.h"
+
+namespace biomasse {
+
+void printLine(const std::string& text) { writeStandardError(text + "\n"); }
+
+}  // namespace biomasse
