@@ -176,6 +176,38 @@ void BM_Species(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Species, LegacyArithmetic)->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), {0, 1}});
 BENCHMARK_TEMPLATE(BM_Species, DoubleArithmetic)->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), {0, 1}});
 
+// One period's totals over a mixed stand (all nine species groups, a tenth
+// of the trees dead, a fifth "Fst"): the species' equations and the sums,
+// as a plot's tree lines reach them.
+template <typename Arith>
+void BM_AddTree(benchmark::State& state) {
+  std::minstd_rand random(7);
+  std::vector<TreeLine> lines(512);
+  for (TreeLine& line : lines) {
+    line.period = 1;
+    line.speciesGroup = 1 + static_cast<int32_t>(random() % 9);
+    line.diameterTenths = 70 + static_cast<int32_t>(random() % 700);
+    line.heightTenths = 50 + static_cast<int32_t>(random() % 400);
+    line.diameter = static_cast<double>(static_cast<float>(line.diameterTenths / 10.0));
+    line.height = static_cast<double>(static_cast<float>(line.heightTenths / 10.0));
+    line.deadFlag = random() % 10 == 0 ? 1 : 0;
+    line.fstFlag = random() % 5 == 0 ? 1 : 0;
+  }
+  BasicPeriodTotals<Arith> totals;
+  size_t i = 0;
+  for (auto _ : state) {
+    totals.addTree(lines[i]);
+    if (++i == lines.size()) {
+      i = 0;
+      benchmark::DoNotOptimize(totals.sums[0][0]);
+      totals = BasicPeriodTotals<Arith>{};
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_AddTree, LegacyArithmetic);
+BENCHMARK_TEMPLATE(BM_AddTree, DoubleArithmetic);
+
 // Arg 0: a realistic pass (a few species, the rest of the columns zero);
 // 1: a pass without trees.
 template <typename Arith>

@@ -26,6 +26,8 @@ enum class Precision { Legacy, Double };
 struct DoubleArithmetic {
   static double add(double a, double b) { return a + b; }
   static double accumulate(double sum, double term) { return sum + term; }
+  static bool isShort(double) { return true; }
+  static double accumulateShort(double sum, double term) { return sum + term; }
   static double sub(double a, double b) { return a - b; }
   static double mul(double a, double b) { return a * b; }
   static double div(double a, double b) { return a / b; }
@@ -163,6 +165,19 @@ struct LegacyArithmetic {
       return detail::roundSum(sum, term, s);
     }
     return detail::roundHalfEven(s);
+  }
+  // Whether x has a 24-bit significand (zero low bits: every finite result
+  // of these operations, and the infinities).
+  static bool isShort(double x) { return (detail::bitsOf(x) & detail::LowBitsMask) == 0; }
+  // accumulate, for a sum that only accumulate has made and a term for which
+  // isShort holds, without a branch. Such a sum is short too: accumulate
+  // gives 24-bit numbers, infinities, and NaNs that it was given or that
+  // the processor made (the default NaN), all short here. So the double sum
+  // is exact or far from every midpoint and roundHalfEven is the rounding;
+  // an infinity or a short NaN it leaves as it is.
+  static double accumulateShort(double sum, double term) {
+    if constexpr (!UseShortcuts) return accumulate(sum, term);
+    return detail::roundHalfEven(sum + term);
   }
 };
 

@@ -513,5 +513,53 @@ TEST(LegacyArithmeticTest, ShortOperandsRoundWithoutErrorTermExactly) {
   }
 }
 
+// The totals' shortcut: along chains of sums that only accumulate made, with
+// terms that are short (24-bit, the infinities, NaNs whose payload lies in
+// the kept bits), accumulateShort gives accumulate's bits at every step:
+// halfway sums, sums into and out of the subnormal range, overflow to
+// infinity, infinities of both signs meeting, and NaNs keeping sign and
+// payload.
+TEST(LegacyArithmeticTest, AccumulateShortEqualsAccumulateAlongChainsOfSums) {
+  Operands gen(977);
+  // Infinities in some chains, one kind of NaN in others: which of two
+  // different NaNs a sum keeps is the compiler's choice of operand order.
+  const double specials[4][2] = {{HUGE_VAL, -HUGE_VAL},
+                                 {std::bit_cast<double>(0xfff8000000000000ULL), 1.0},
+                                 {HUGE_VAL, 0x1p1000},
+                                 {std::bit_cast<double>(0x7ffc000020000000ULL), -0x1p-1000}};
+  int halfway = 0, nonFinite = 0;
+  for (int chain = 0; chain < 4000; ++chain) {
+    double sum = 0.0, viaShort = 0.0;
+    const int kind = chain % 4;
+    for (int step = 0; step < 64; ++step) {
+      double term;
+      switch (kind) {
+        case 0:  // the tonnes of trees: a few significant bits, near one another
+          term = static_cast<double>(static_cast<float>(gen.between(1, 99999) / 1000.0));
+          break;
+        case 1:  // around the subnormal range (where 24-bit means multiples of 2^-1045), both signs
+          term = roundTo24Bits(gen.bits24(-1040, -1000), 0.0) * (gen.between(0, 1) ? 1.0 : -1.0);
+          break;
+        case 2:  // near overflow
+          term = gen.bits24(1015, 1023) * (gen.between(0, 3) ? 1.0 : -1.0);
+          break;
+        default:  // any exponent gap, now and then a special value
+          term = gen.between(0, 30) == 0 ? specials[(chain / 4) % 4][gen.between(0, 1)] : gen.bits24(-40, 40);
+          break;
+      }
+      ASSERT_TRUE(LegacyArithmetic::isShort(term)) << show(term);
+      if ((std::bit_cast<uint64_t>(sum + term) & detail::LowBitsMask) == detail::HalfLowBits) ++halfway;
+      sum = LegacyArithmetic::accumulate(sum, term);
+      viaShort = LegacyArithmetic::accumulateShort(viaShort, term);
+      ASSERT_EQ(std::bit_cast<uint64_t>(viaShort), std::bit_cast<uint64_t>(sum))
+          << "chain " << chain << " step " << step << ": + " << show(term) << " gives " << show(viaShort)
+          << ", accumulate " << show(sum);
+    }
+    if (!std::isfinite(sum)) ++nonFinite;
+  }
+  EXPECT_GT(halfway, 1000);
+  EXPECT_GT(nonFinite, 100);
+}
+
 }  // namespace
 }  // namespace biomasse

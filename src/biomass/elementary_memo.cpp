@@ -52,10 +52,6 @@ ElementaryMemo* newRegisteredMemo() {
 
 }  // namespace
 
-ElementaryMemo& ElementaryMemo::forThisThread() {
-  thread_local ElementaryMemo* memo = nullptr;
-  if (!memo) memo = newRegisteredMemo();
-  return *memo;
-}
+ElementaryMemo* ElementaryMemo::newForThisThread() { return newRegisteredMemo(); }
 
 }  // namespace biomasse

@@ -36,7 +36,13 @@ class ElementaryMemo {
  public:
   static constexpr int FunctionCount = 16;
 
-  static ElementaryMemo& forThisThread();
+  static ElementaryMemo& forThisThread() {
+    // In the header, so that the lookup is a load from the thread's own
+    // storage at each call (one per tree), not a call.
+    thread_local ElementaryMemo* memo = nullptr;
+    if (memo == nullptr) [[unlikely]] memo = newForThisThread();
+    return *memo;
+  }
 
   ElementaryMemo();
   ~ElementaryMemo();
@@ -79,6 +85,8 @@ class ElementaryMemo {
 
  private:
   static constexpr uint64_t Unfilled = 0x7ff0000000000001ULL;
+
+  static ElementaryMemo* newForThisThread();
 
   struct Key {
     uint64_t first;
