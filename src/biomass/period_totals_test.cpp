@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -99,6 +101,44 @@ TYPED_TEST(PeriodTotalsTest, TreesAreAddedInTheirOrder) {
               A::add(A::add(0.0, A::add(first.ag, first.bg)), A::add(second.ag, second.bg)));
     EXPECT_EQ(totals.value(group, KindAg), A::add(A::add(0.0, first.ag), second.ag));
     EXPECT_EQ(totals.value(group, KindBg), A::add(A::add(0.0, first.bg), second.bg));
+  }
+}
+
+// Every sum is its trees' values accumulated one by one in their order, bit
+// for bit, whichever way addTree takes: many trees of all groups, flags of
+// every kind, values with short and with full significands (an Ag straight
+// from exp), and now and then one that is not finite.
+TYPED_TEST(PeriodTotalsTest, EverySumIsItsTreesAccumulatedInOrder) {
+  using A = TypeParam;
+  BasicPeriodTotals<A> totals;
+  double expected[GroupCount][KindCount] = {};
+  std::mt19937 random(1234);
+  for (int i = 0; i < 5000; ++i) {
+    const int code = 1 + static_cast<int>(random() % SpeciesGroupCount);
+    double diameter = static_cast<float>(5.0 + static_cast<double>(random() % 7500) / 100.0);
+    double height = static_cast<float>(3.0 + static_cast<double>(random() % 4200) / 100.0);
+    if (random() % 400 == 0) diameter = -diameter;  // NaN
+    if (random() % 400 == 0) height = 0.0;          // Fichte and Eiche: an infinity or a NaN
+    const int deadFlag = static_cast<int>(random() % 3), fstFlag = static_cast<int>(random() % 3) - 1;
+    totals.addTree(treeLine(code, diameter, height, deadFlag, fstFlag));
+    const TreeValues values = treeValues<A>(code, diameter, height);
+    auto add = [&](int firstKind) {
+      for (int group : {0, code}) {
+        expected[group][firstKind] = A::accumulate(expected[group][firstKind], values.total);
+        expected[group][firstKind + 1] = A::accumulate(expected[group][firstKind + 1], values.ag);
+        expected[group][firstKind + 2] = A::accumulate(expected[group][firstKind + 2], values.bg);
+      }
+    };
+    add(KindTotal);
+    if (deadFlag == 1) add(KindTothTotal);
+    if (fstFlag != 0 && deadFlag == 0) add(KindFstTotal);
+  }
+  for (int group = 0; group < GroupCount; ++group) {
+    for (int kind = 0; kind < KindCount; ++kind) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(totals.value(group, kind)), std::bit_cast<uint64_t>(expected[group][kind]))
+          << "group " << group << ", kind " << kind << ": " << totals.value(group, kind) << " instead of "
+          << expected[group][kind];
+    }
   }
 }
 
