@@ -34,7 +34,7 @@ namespace biomasse {
 
 class ElementaryMemo {
  public:
-  static constexpr int FunctionCount = 16;
+  static constexpr int FunctionCount = 32;
 
   static ElementaryMemo& forThisThread() {
     // In the header, so that the lookup is a load from the thread's own

@@ -21,14 +21,21 @@ enum PowExponent : int { Pow0272, Pow2202, Pow0736, Pow1857, Pow0655, Pow212, Po
 inline constexpr double PowExponents[PowExponentCount] = {0.272, 2.202, 0.736, 1.857, 0.655,
                                                           2.12,  2.39,  2.4642, 2.5008};
 
+// The parts of the exp arguments that depend on one field value alone: the
+// diameter's and the height's share of Fichte's first term, of the conifers'
+// below ground and of Eiche's above ground.
+enum FieldTerm : int { FichteOfD, FichteOfH, ConiferBgOfD, ConiferBgOfH, EicheOfD, EicheOfH, FieldTermCount };
+
 // The numbers of the remembered functions of one field value (see
-// ElementaryMemo::byTenths): ln, pow with each exponent, and the two
-// diameter-only exp terms of Fichte, once for each arithmetic.
+// ElementaryMemo::byTenths): ln, pow with each exponent, the two
+// diameter-only exp terms of Fichte and the field terms, the last two once
+// for each arithmetic.
 enum RememberedFunction : int {
   RememberedLn = 0,
   RememberedPow = 1,  // + the exponent's index
   RememberedFichteTerms = RememberedPow + PowExponentCount,  // + 2 * arithmetic + term
-  RememberedCount = RememberedFichteTerms + 4,
+  RememberedFieldTerms = RememberedFichteTerms + 4,          // + 2 * field term + arithmetic
+  RememberedCount = RememberedFieldTerms + 2 * FieldTermCount,
 };
 static_assert(RememberedCount <= ElementaryMemo::FunctionCount);
 
@@ -59,6 +66,15 @@ double expOfDiameterTerm(ElementaryMemo& memo, FieldValue diameter, TermOf term)
   return memo.byTenths(function, diameter.tenths, [&] { return elementary::exp(term()); });
 }
 
+// A field term (the Arith operations of compute() on one field value),
+// remembered by the value's tenths.
+template <typename Arith, FieldTerm T, typename Compute>
+double fieldTerm(ElementaryMemo& memo, FieldValue x, Compute compute) {
+  if (x.tenths < 0) return compute();
+  constexpr int arithmetic = std::is_same_v<Arith, DoubleArithmetic> ? 1 : 0;
+  return memo.byTenths(RememberedFieldTerms + 2 * static_cast<int>(T) + arithmetic, x.tenths, compute);
+}
+
 // exp of the equations' constants, worked out once.
 struct ConstantExps {
   double minus2355, minus24144, minus2317;
@@ -69,15 +85,13 @@ inline const ConstantExps& constantExps() {
 }
 
 // exp(ln h * 0.834968 + (ln d * 2.32428 - 5.98132)): below ground of Fichte,
-// Tanne, Kiefer, Laerche and Douglasie, from ln d and ln h.
-template <typename Arith>
-double belowGroundConifer(double lnd, double lnh) {
-  return elementary::exp(Arith::add(Arith::mul(lnh, 0.834968), Arith::add(Arith::mul(lnd, 2.32428), -5.98132)));
-}
-
+// Tanne, Kiefer, Laerche and Douglasie.
 template <typename Arith>
 double belowGroundConiferOf(ElementaryMemo& memo, FieldValue diameter, FieldValue height) {
-  return belowGroundConifer<Arith>(lnOf(memo, diameter), lnOf(memo, height));
+  const double ofHeight = fieldTerm<Arith, ConiferBgOfH>(memo, height, [&] { return Arith::mul(lnOf(memo, height), 0.834968); });
+  const double ofDiameter = fieldTerm<Arith, ConiferBgOfD>(
+      memo, diameter, [&] { return Arith::add(Arith::mul(lnOf(memo, diameter), 2.32428), -5.98132); });
+  return elementary::exp(Arith::add(ofHeight, ofDiameter));
 }
 
 // d^2.39 * 0.0282: below ground of Buche, Edellaubholz and Laubholz.
@@ -92,13 +106,14 @@ template <typename Arith>
 void BasicTreeBiomass<Arith>::computeFichte() {
   ElementaryMemo& memo = ElementaryMemo::forThisThread();
   const detail::FieldValue d{diameter, diameterTenths}, h{height, heightTenths};
-  double lnd = detail::lnOf(memo, d);
-  double lnh = detail::lnOf(memo, h);
-  double e1 = elementary::exp(Arith::sub(Arith::add(Arith::mul(lnd, 2.99487), -3.61106), Arith::mul(lnh, 0.8759)));
-  double e2 = detail::expOfDiameterTerm<Arith, 0>(memo, d, [&] { return Arith::add(Arith::mul(lnd, 1.6732), -3.22406); });
-  double e3 = detail::expOfDiameterTerm<Arith, 1>(memo, d, [&] { return Arith::add(Arith::mul(lnd, 2.44277), -2.50602); });
+  auto lnd = [&] { return detail::lnOf(memo, d); };
+  const double ofD = detail::fieldTerm<Arith, detail::FichteOfD>(memo, d, [&] { return Arith::add(Arith::mul(lnd(), 2.99487), -3.61106); });
+  const double ofH = detail::fieldTerm<Arith, detail::FichteOfH>(memo, h, [&] { return Arith::mul(detail::lnOf(memo, h), 0.8759); });
+  double e1 = elementary::exp(Arith::sub(ofD, ofH));
+  double e2 = detail::expOfDiameterTerm<Arith, 0>(memo, d, [&] { return Arith::add(Arith::mul(lnd(), 1.6732), -3.22406); });
+  double e3 = detail::expOfDiameterTerm<Arith, 1>(memo, d, [&] { return Arith::add(Arith::mul(lnd(), 2.44277), -2.50602); });
   aboveGround = Arith::add(e3, Arith::add(e2, e1));
-  belowGround = detail::belowGroundConifer<Arith>(lnd, lnh);
+  belowGround = detail::belowGroundConiferOf<Arith>(memo, d, h);
 }
 
 // Silver fir uses the spruce equations: German inventory practice files Tanne with Fichte.
@@ -135,9 +150,10 @@ template <typename Arith>
 void BasicTreeBiomass<Arith>::computeEiche() {
   ElementaryMemo& memo = ElementaryMemo::forThisThread();
   const detail::FieldValue d{diameter, diameterTenths}, h{height, heightTenths};
-  double lnd = detail::lnOf(memo, d);
-  double lnh = detail::lnOf(memo, h);
-  aboveGround = elementary::exp(Arith::add(Arith::mul(lnh, 0.661), Arith::add(Arith::mul(lnd, 2.137), -3.069)));
+  const double ofH = detail::fieldTerm<Arith, detail::EicheOfH>(memo, h, [&] { return Arith::mul(detail::lnOf(memo, h), 0.661); });
+  const double ofD = detail::fieldTerm<Arith, detail::EicheOfD>(
+      memo, d, [&] { return Arith::add(Arith::mul(detail::lnOf(memo, d), 2.137), -3.069); });
+  aboveGround = elementary::exp(Arith::add(ofH, ofD));
   belowGround = Arith::mul(aboveGround, 0.295);
 }
 
