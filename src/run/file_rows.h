@@ -1,5 +1,5 @@
 // One tree-list file in, its eleven finished rows out (everything but the run
-// time, which the writer adds as it writes).
+// time, which is added as the rows are taken in order).
 //
 // The rows are those of eleven passes over the file, pass P reading from the
 // first line and stopping after the first line whose period exceeds P, and
