@@ -21,7 +21,7 @@ enum PowExponent : int { Pow0272, Pow2202, Pow0736, Pow1857, Pow0655, Pow212, Po
 inline constexpr double PowExponents[PowExponentCount] = {0.272, 2.202, 0.736, 1.857, 0.655,
                                                           2.12,  2.39,  2.4642, 2.5008};
 
-// The parts of the exp arguments that depend on one field value alone: the
+// The shares of the exp arguments that depend on one field value alone: the
 // diameter's and the height's share of Fichte's first term, of the conifers'
 // below ground and of Eiche's above ground.
 enum FieldTerm : int { FichteOfD, FichteOfH, ConiferBgOfD, ConiferBgOfH, EicheOfD, EicheOfH, FieldTermCount };
