@@ -31,14 +31,14 @@ bool WriteBehind::endPiece() {
     return !failed_;
   }
   current_.pieceEnds.push_back(current_.text.size());
-  currentStart_ = current_.text.size();
   if (current_.text.size() >= chunkBytes_) handOver();
   std::lock_guard<std::mutex> lock(mutex_);
   return !failed_;
 }
 
 bool WriteBehind::finish() {
-  current_.text.resize(currentStart_);  // a piece begun but never ended is no piece
+  // A piece begun but never ended is no piece.
+  current_.text.resize(current_.pieceEnds.empty() ? 0 : current_.pieceEnds.back());
   if (!current_.pieceEnds.empty()) handOver();
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return waiting_.empty() && !writing_; });
@@ -66,7 +66,6 @@ void WriteBehind::handOver() {
   current_ = std::move(next);
   current_.text.clear();
   current_.pieceEnds.clear();
-  currentStart_ = 0;
 }
 
 void WriteBehind::writeChunks() {

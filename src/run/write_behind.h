@@ -66,8 +66,7 @@ class WriteBehind {
   Sink sink_;
   const size_t chunkBytes_;
   const size_t chunksAhead_;
-  Chunk current_;
-  size_t currentStart_ = 0;  // where the piece being made starts in current_.text
+  Chunk current_;  // whole pieces up to pieceEnds.back(), then the piece being made
 
   std::mutex mutex_;
   std::condition_variable changed_;
