@@ -383,6 +383,7 @@ class BatchRun {
       FileRows rows;
       bool ok = false;
       std::string error;
+      FailureKind failure = FailureKind::File;
     };
     const int jobs = std::max(1, options_.jobs);
     std::vector<ReadBuffer> buffers(static_cast<size_t>(jobs));
@@ -428,11 +429,19 @@ class BatchRun {
             outputs.plotName = csvPlotNames[i];
           }
           slot.ok = readFileRows(fs_, options_.precision, files_[i].path, plotNames[i],
-                                 &buffers[static_cast<size_t>(worker)], &slot.rows, &slot.error, outputs);
+                                 &buffers[static_cast<size_t>(worker)], &slot.rows, &slot.error, outputs,
+                                 &slot.failure);
         },
         [&](int64_t index, Slot& slot) {
           if (interrupts_.received() != 0) return false;  // before a file's rows, never inside them
           const InputEntry& file = files_[static_cast<size_t>(index)];
+          if (!slot.ok && slot.failure == FailureKind::Exhausted) {
+            // Out of descriptors or memory: the next files would fare no
+            // better, and skipping them would pass a broken run for a good one.
+            failure = RunStatus::failed(messages::inputResourcesExhausted(
+                file.path, slot.error, summary_->filesProcessed, fileCount, csvTable_ != nullptr));
+            return false;
+          }
           if (!slot.ok) {
             if (slot.error.empty()) slot.error = messages::notRegularFile();
             warn(messages::skippedVanished(file.path, slot.error));
@@ -509,10 +518,7 @@ class BatchRun {
         return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
       }
       trees_.reset();
-      if (!csvTable_->commit(&error)) return RunStatus::failed(messages::csvTableWriteFailed(outputPath_, error));
-      if (!(description_->write(renderTableDescription(describeTable()), &error) && description_->commit(&error))) {
-        return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath(), error));
-      }
+      if (RunStatus status = commitCsvPair(); !status.ok()) return status;
     } else if (!table_->sync(&error) || !table_->close(&error)) {
       return RunStatus::failed(messages::resultFileCloseFailed(outputPath_, error));
     }
@@ -537,6 +543,34 @@ class BatchRun {
       failures += (failures.empty() ? "" : "\n") + messages::reportWriteFailed(options_.reportPath, error);
     }
     if (!failures.empty()) return RunStatus::failed(failures);
+    return RunStatus{};
+  }
+
+  // The CSV table and its description in place together: both durable
+  // first, then under the lock that other runs take for the same, the old
+  // description goes, then the table and the new description follow. So runs onto one -o that end
+  // at once leave the pair of one of them, and a crash between the renames
+  // leaves a table without description, never one with another run's.
+  RunStatus commitCsvPair() {
+    std::string error;
+    if (!csvTable_->prepare(&error)) return RunStatus::failed(messages::csvTableWriteFailed(outputPath_, error));
+    if (!(description_->write(renderTableDescription(describeTable()), &error) && description_->prepare(&error))) {
+      return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath(), error));
+    }
+    std::unique_ptr<ReplaceLock> lock = fs_.lockReplacing(outputPath_, &error);
+    if (!lock) {
+      if (int interrupt = interrupts_.received()) {
+        return RunStatus{interrupts_.exitStatus(interrupt), messages::csvInterrupted(interrupts_.name(interrupt), outputPath_)};
+      }
+      warn(messages::csvPairUnlockable(outputPath_, error));
+    }
+    if (!description_->removeReplaced(&error)) {
+      return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath(), error));
+    }
+    if (!csvTable_->commit(&error)) return RunStatus::failed(messages::csvTableWriteFailed(outputPath_, error));
+    if (!description_->commit(&error)) {
+      return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath(), error));
+    }
     return RunStatus{};
   }
 

@@ -84,10 +84,12 @@ void computeFileRows(Precision precision, std::string_view data, std::string_vie
                      const RowOutputs& outputs = RowOutputs{});
 
 // Reads the file at path in blocks and fills *rows. False, with *error set to
-// the system's reason (empty when the path names no regular file), when the
-// file cannot be opened or read; *rows is then not to be used.
+// the system's reason (empty when the path names no regular file) and
+// *failure (when given) to its kind, when the file cannot be opened or read;
+// *rows is then not to be used.
 bool readFileRows(FileSystem& fs, Precision precision, const std::string& path, std::string_view plotName,
-                  ReadBuffer* buffer, FileRows* rows, std::string* error, const RowOutputs& outputs = RowOutputs{});
+                  ReadBuffer* buffer, FileRows* rows, std::string* error, const RowOutputs& outputs = RowOutputs{},
+                  FailureKind* failure = nullptr);
 
 // The run time, the last tab and the line end of a row, in the run's arithmetic.
 void appendRowEnd(Precision precision, std::string& out, double elapsedMs);

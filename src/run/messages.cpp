@@ -271,6 +271,24 @@ std::string csvInterrupted(const std::string& signal, const std::string& path) {
   return "Der Lauf wurde abgebrochen (" + signal + "). Die Tabelle " + quoted(path) +
          " wurde nicht geschrieben; eine fr\u00FChere Datei unter diesem Namen bleibt unver\u00E4ndert.";
 }
+std::string csvPairUnlockable(const std::string& path, const std::string& reason) {
+  return "Warnung: Die Tabelle " + quoted(path) + " und ihre Beschreibung k\u00F6nnen nicht gegen andere L\u00E4ufe "
+         "gesperrt werden (" + reason + "); ein gleichzeitiger Lauf auf dieselbe Datei k\u00F6nnte eine Tabelle und "
+         "eine Beschreibung verschiedener L\u00E4ufe hinterlassen.";
+}
+std::string inputResourcesExhausted(const std::string& path, const std::string& reason, int64_t filesDone,
+                                    int64_t fileCount, bool csv) {
+  std::string text = "Fehler: Die Baumliste " + quoted(path) + " kann nicht gelesen werden, weil dem Programm "
+                     "oder dem System die Mittel dazu fehlen (" + reason + "); an der Datei liegt es nicht. "
+                     "Der Lauf ist abgebrochen. ";
+  if (csv) {
+    text += std::string("Die Tabelle wurde nicht geschrieben. ") + EarlierKept;
+  } else {
+    text += "Die Ergebnisdatei endet mit der letzten vollst\u00E4ndigen Datei; fertig: " + std::to_string(filesDone) +
+            " von " + std::to_string(fileCount) + " Dateien.";
+  }
+  return text + " Abhilfe: mehr offene Dateien erlauben (ulimit -n) oder Speicher freigeben, dann neu starten.";
+}
 std::string csvTableTitle(bool wide) {
   return wide ? "Biomasse je Fl\u00E4che und Periode (breite Tabelle)"
               : "Biomasse je Fl\u00E4che, Periode, Baumartengruppe, B\u00E4ume (alle, Toth, Fst) und Teil (lange Tabelle)";

@@ -178,18 +178,20 @@ TEST(PosixFileSystem, InspectAndOpenForReadingTellWhatAnEntryIs) {
   EXPECT_EQ(fs->inspect(dir.path + "/fehlt").kind, EntryKind::Missing);
 
   std::string error;
-  std::unique_ptr<ReadableFile> file = fs->openForReading(dir.path + "/datei", &error);
+  FailureKind kind = FailureKind::Exhausted;
+  std::unique_ptr<ReadableFile> file = fs->openForReading(dir.path + "/datei", &error, &kind);
   ASSERT_TRUE(file) << error;
   char buffer[16];
-  EXPECT_EQ(file->read(buffer, sizeof buffer, &error), 6);
+  EXPECT_EQ(file->read(buffer, sizeof buffer, &error, &kind), 6);
   EXPECT_EQ(std::string(buffer, 6), "Inhalt");
-  EXPECT_EQ(file->read(buffer, sizeof buffer, &error), 0);
+  EXPECT_EQ(file->read(buffer, sizeof buffer, &error, &kind), 0);
   // A FIFO in a file's place neither blocks nor passes for a file.
   error = "x";
-  EXPECT_FALSE(fs->openForReading(dir.path + "/fifo", &error));
+  EXPECT_FALSE(fs->openForReading(dir.path + "/fifo", &error, &kind));
   EXPECT_TRUE(error.empty()) << "no system reason for what is no regular file";
-  EXPECT_FALSE(fs->openForReading(dir.path + "/fehlt", &error));
+  EXPECT_FALSE(fs->openForReading(dir.path + "/fehlt", &error, &kind));
   EXPECT_FALSE(error.empty());
+  EXPECT_EQ(kind, FailureKind::File) << "a missing file is the file's fault";
 }
 
 TEST(PosixFileSystem, AtomicFileReplacesWholeOrLeavesTheOldFile) {
