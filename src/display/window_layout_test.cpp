@@ -27,5 +27,13 @@ TEST(WindowLayout, EachStageShowsItsLinesInTheBlock) {
                                     "Fortschritt (%):", "66.6667"}));
 }
 
+TEST(WindowLayout, DirectoryNameReachesTheFontWithoutControlCharacters) {
+  const DisplayTexts texts = {"Starte", "Berechnung...", "Datei Nr.:", "Laufzeit (Sek.):", "Fortschritt (%):",
+                              "Fertig...", ""};
+  Screen screen;
+  screen.workingDirectory = "/wald/\x1B[2J\r\n\xC2\x9B\x9B/Data";
+  EXPECT_EQ(linesOf(screen, texts)[0], "/wald/\\x1B[2J\\x0D\\x0A\\xC2\\x9B\\x9B/Data");
+}
+
 }  // namespace
 }  // namespace biomasse::window

@@ -11,6 +11,7 @@
 
 #include "build_info.h"
 #include "platform/system.h"
+#include "platform/text_encoding.h"
 #include "run/messages.h"
 
 namespace biomasse {
@@ -241,8 +242,9 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
     return false;
   } catch (const CLI::ParseError& e) {
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-    writeStandardError(messages::usagePrefix() + values.usageError(e, args, run.dataDir) + "\n" +
-                       messages::usageHelpHint() + "\n");
+    // The parser's own words may repeat an argument as it was given.
+    writeStandardError(terminalText(messages::usagePrefix() + values.usageError(e, args, run.dataDir) + "\n" +
+                                    messages::usageHelpHint() + "\n"));
     *exitStatus = 2;
     return false;
   }

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/text_encoding.h"
 
 namespace biomasse::messages {
 
 namespace {
-std::string quoted(const std::string& text) { return "\u201E" + text + "\u201C"; }
+// A name in quotation marks, shown safely on a terminal (escapedName).
+std::string quoted(const std::string& text) { return "\u201E" + escapedName(text) + "\u201C"; }
 std::string linesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Zeile" : " Zeilen"); }
 std::string filesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Datei" : " Dateien"); }
 std::string firstLineText(int64_t count, int64_t firstLine) {
