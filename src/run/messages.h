@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "output/result_table_reader.h"
 #include "platform/file_system.h"
 #include "run/file_rows.h"
 
@@ -85,11 +86,22 @@ std::string csvInterrupted(const std::string& signal, const std::string& path);
 std::string csvPairUnlockable(const std::string& path, const std::string& reason);
 // A tree list could not be opened or read because the process or the system
 // ran out of file descriptors or memory: the run ends (the file is not bad).
-// csv: the table is written anew (and so is left as it was).
 std::string inputResourcesExhausted(const std::string& path, const std::string& reason, int64_t filesDone,
-                                    int64_t fileCount, bool csv);
+                                    int64_t fileCount);
 // The title of the description FILE.json of a wide or long CSV table.
 std::string csvTableTitle(bool wide);
+
+// Converting a result table (--convert-table): a line not taken (why, from
+// the reader), the line after the warnings shown, the table cannot be read
+// or holds no header line, and the closing line.
+std::string tableLineNotTaken(const std::string& path, const TableLineIssue& issue);
+std::string moreTableLinesNotTaken(int64_t lines);
+std::string tableUnreadable(const std::string& path, const std::string& reason);
+std::string noResultTable(const std::string& path);
+std::string tableConverted(const std::string& path, int64_t rows, int64_t runs, int64_t linesNotTaken);
+// The CSV cannot be created or written; an earlier file at the path stays.
+std::string conversionUnwritable(const std::string& path, const std::string& reason);
+std::string convertNeedsOutput();
 
 // Usage errors of the outputs' options (without "Fehler im Aufruf: ").
 std::string formatNeedsOutput(const std::string& format);
@@ -113,7 +125,7 @@ struct HelpTexts {
   std::string group;
   std::string directoryValue, fileValue, numberValue, modeValue, formatValue, fractionValue;
   std::string help, version, dataDir, output, maxFiles, precision, jobs, log, report, format, trees,
-      carbonFraction, display, closeWhenDone, quiet;
+      carbonFraction, display, closeWhenDone, quiet, convertTable;
 };
 const HelpTexts& helpTexts();
 
