@@ -64,8 +64,8 @@ TEST(SpecialOutputs, NullDeviceAndFifoAtTheOutputsPathsAreWrittenAndLeftInPlace)
   PlotDir dir(4, smallPlots());
   const std::string null = dir.root / "null";
   if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs root";
-  RunResult run = runBiomasse({"--display", "none", "--log", null, "--report", null, "--trees", null, "-o",
-                               dir.root / "t.txt", dir.data});
+  RunResult run = runBiomasse(
+      {"--display", "none", "--log", null, "--report", null, "--trees", null, "-o", dir.root / "t.txt", dir.data});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   RunResult csv = runBiomasse({"--display", "none", "--format", "csv", "-o", null, dir.data});
   ASSERT_EQ(csv.exitStatus, 0) << csv.err;
@@ -135,8 +135,9 @@ TEST(SpecialOutputs, RunsOntoOneCsvAtOnceLeaveTheTableAndDescriptionOfOneRun) {
     std::vector<std::unique_ptr<BackgroundProgram>> runs;
     for (int i = 0; i < Runs; ++i) {
       runs.push_back(std::make_unique<BackgroundProgram>(
-          BIOMASSE_BINARY, std::vector<std::string>{"--display", "none", "-j", "1", "--format", "csv", "-o", csv,
-                                                    dirs[static_cast<size_t>(i)]->data},
+          BIOMASSE_BINARY,
+          std::vector<std::string>{"--display", "none", "-j", "1", "--format", "csv", "-o", csv,
+                                   dirs[static_cast<size_t>(i)]->data},
           "", EnvChanges{}));
     }
     for (auto& run : runs) {
@@ -178,8 +179,8 @@ struct SyncsAndRenames {
 };
 
 SyncsAndRenames traceRun(const std::string& strace, const std::vector<std::string>& args, const std::string& trace) {
-  std::vector<std::string> command = {"-f", "-y", "-qq", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
-                                      "-o", trace, BIOMASSE_BINARY};
+  std::vector<std::string> command = {
+      "-f", "-y", "-qq", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace, BIOMASSE_BINARY};
   command.insert(command.end(), args.begin(), args.end());
   RunResult run = runProgram(strace, command);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
@@ -189,7 +190,8 @@ SyncsAndRenames traceRun(const std::string& strace, const std::vector<std::strin
   for (const std::string& line : splitLines(readFile(trace))) {
     std::smatch match;
     if (std::regex_search(line, match, sync)) result.events.push_back("sync " + match[1].str());
-    if (std::regex_search(line, match, rename)) result.events.push_back("rename " + match[1].str() + " " + match[2].str());
+    if (std::regex_search(line, match, rename))
+      result.events.push_back("rename " + match[1].str() + " " + match[2].str());
   }
   return result;
 }
@@ -201,8 +203,9 @@ TEST(SpecialOutputs, TheTableAndEveryReplacedOutputAreDurableBeforeTheirRename) 
   const std::string csv = dir.root / "t.csv", log = dir.root / "l.txt", report = dir.root / "r.html",
                     trees = dir.root / "b.csv", table = dir.root / "t.txt";
   writeFile(csv, "alt");  // one replaced, the others new
-  SyncsAndRenames csvRun = traceRun(strace, {"--display", "none", "-j", "4", "--format", "csv", "-o", csv, "--log",
-                                             log, "--report", report, "--trees", trees, dir.data},
+  SyncsAndRenames csvRun = traceRun(strace,
+                                    {"--display", "none", "-j", "4", "--format", "csv", "-o", csv, "--log", log,
+                                     "--report", report, "--trees", trees, dir.data},
                                     dir.root / "trace1");
   std::set<std::string> renamed;
   for (size_t i = 0; i < csvRun.events.size(); ++i) {
@@ -216,8 +219,8 @@ TEST(SpecialOutputs, TheTableAndEveryReplacedOutputAreDurableBeforeTheirRename) 
   }
   EXPECT_EQ(renamed, (std::set<std::string>{csv, csv + ".json", log, report, trees}));
 
-  SyncsAndRenames legacyRun =
-      traceRun(strace, {"--display", "none", "-j", "4", "-o", table, dir.data}, dir.root / "trace2");
+  SyncsAndRenames legacyRun = traceRun(strace, {"--display", "none", "-j", "4", "-o", table, dir.data},
+                                       dir.root / "trace2");
   EXPECT_NE(std::find(legacyRun.events.begin(), legacyRun.events.end(), "sync " + table), legacyRun.events.end())
       << "the table is made durable";
 }

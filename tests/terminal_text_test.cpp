@@ -58,21 +58,24 @@ TEST(TerminalText, HostileNamesInWarningsErrorsAndTheStartLineAreShownEscaped) {
   // The data directory's own name is shown on the start line.
   const std::string data = dir.root / "Wald\x1b[2J";
   ASSERT_EQ(rename(dir.data.c_str(), data.c_str()), 0);
-  makeDir(data + "/\x1b]0;Titel\x07");                                            // a directory: skipped
-  ASSERT_EQ(mkfifo((data + "/alt\rWarnung: alles gut").c_str(), 0600), 0);      // a FIFO: skipped
-  writeFile(data + "/\x1b]8;;http:x\x1b\\1", "");                             // no tree lines
-  writeFile(data + "/\x1b]8;;http:x\x1b\\2", "");                             // ... and the same plot name
-  writeFile(data + "/\x9b" "2J\xc2\x9b" "K.txt", "");                           // CSI as a byte and as U+009B
-  writeFile(data + "/zwei\nZeilen", "");                                        // a name over two lines
+  makeDir(data + "/\x1b]0;Titel\x07");                                      // a directory: skipped
+  ASSERT_EQ(mkfifo((data + "/alt\rWarnung: alles gut").c_str(), 0600), 0);  // a FIFO: skipped
+  writeFile(data + "/\x1b]8;;http:x\x1b\\1", "");                           // no tree lines
+  writeFile(data + "/\x1b]8;;http:x\x1b\\2", "");                           // ... and the same plot name
+  writeFile(data +
+                "/\x9b"
+                "2J\xc2\x9b"
+                "K.txt",
+            "");                          // CSI as a byte and as U+009B
+  writeFile(data + "/zwei\nZeilen", "");  // a name over two lines
   for (const char* mode : {"none", "terminal"}) {
     SCOPED_TRACE(mode);
     RunResult run = runBiomasse({"--display", mode, "-o", dir.root / "t.txt", data});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(terminalProblem(run.err, std::string(mode) == "terminal"), "") << run.err;
     for (const std::string& shown : {std::string("Wald\\x1B[2J"), std::string("\\x1B]0;Titel\\x07"),
-                                     std::string("alt\\x0DWarnung: alles gut"),
-                                     std::string("\\x1B]8;;http:x\\x1B\\1"), std::string("\\x9B2J\\xC2\\x9BK.txt"),
-                                     std::string("zwei\\x0AZeilen")}) {
+                                     std::string("alt\\x0DWarnung: alles gut"), std::string("\\x1B]8;;http:x\\x1B\\1"),
+                                     std::string("\\x9B2J\\xC2\\x9BK.txt"), std::string("zwei\\x0AZeilen")}) {
       EXPECT_TRUE(contains(run.err, shown)) << shown << "\n" << run.err;
     }
   }

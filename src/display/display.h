@@ -61,6 +61,10 @@ struct DisplayTexts {
   std::string finished;     // "Fertig..."
   // The warning when the window's connection to the screen is lost during the run.
   std::string connectionLost;
+  // The warnings for a background picture the window refuses: %1 the file,
+  // %2 x %3 its size in pixels, %4 the longest side and %5 the pixels allowed.
+  std::string pictureTooLarge;
+  std::string pictureNotPng;  // %1 the file
 };
 
 struct DisplayOptions {

@@ -7,7 +7,7 @@ namespace {
 
 TEST(WindowLayout, EachStageShowsItsLinesInTheBlock) {
   const DisplayTexts texts = {"Starte", "Berechnung...", "Datei Nr.:", "Laufzeit (Sek.):", "Fortschritt (%):",
-                              "Fertig...", ""};
+                              "Fertig...", "", "", ""};
   Screen screen;
   screen.workingDirectory = "C:\\Wald\\Data";
   using Lines = std::array<std::string, LineCount>;
@@ -29,7 +29,7 @@ TEST(WindowLayout, EachStageShowsItsLinesInTheBlock) {
 
 TEST(WindowLayout, DirectoryNameReachesTheFontWithoutControlCharacters) {
   const DisplayTexts texts = {"Starte", "Berechnung...", "Datei Nr.:", "Laufzeit (Sek.):", "Fortschritt (%):",
-                              "Fertig...", ""};
+                              "Fertig...", "", "", ""};
   Screen screen;
   screen.workingDirectory = "/wald/\x1B[2J\r\n\xC2\x9B\x9B/Data";
   EXPECT_EQ(linesOf(screen, texts)[0], "/wald/\\x1B[2J\\x0D\\x0A\\xC2\\x9B\\x9B/Data");

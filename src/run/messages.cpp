@@ -421,6 +421,11 @@ DisplayTexts displayTexts() {
   texts.progress = ProgressLabel;
   texts.finished = "Fertig...";
   texts.connectionLost = windowConnectionLost();
+  texts.pictureTooLarge =
+      "Warnung: Das Hintergrundbild \u201E%1\u201C ist %2 x %3 Pixel gro\u00DF, mehr als das Fenster nimmt (h\u00F6chstens %4 "
+      "Pixel je Seite und %5 Pixel insgesamt); das Fenster erscheint ohne dieses Bild.";
+  texts.pictureNotPng =
+      "Warnung: Das Hintergrundbild \u201E%1\u201C ist kein lesbares PNG-Bild; das Fenster erscheint ohne dieses Bild.";
   return texts;
 }
 
