@@ -1,7 +1,10 @@
 #include "platform/testing/fake_file_system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+
+#include "platform/path_text.h"
 
 namespace biomasse::testing {
 
@@ -221,7 +224,10 @@ bool FakeFileSystem::listDirectory(const std::string& dir, std::vector<std::stri
   return true;
 }
 
-EntryInfo FakeFileSystem::inspect(const std::string& path) {
+EntryInfo FakeFileSystem::inspect(const std::string& spelled) {
+  // "Data/./x" and "Data//x" name "Data/x".
+  std::string path = lexicallyNormal(spelled, !spelled.empty() && spelled[0] == '/' ? 1 : 0, '/');
+  if (path.empty()) path = ".";
   std::lock_guard<std::mutex> lock(mutex_);
   EntryInfo info;
   auto it = entries_.find(path);
@@ -298,6 +304,14 @@ std::unique_ptr<AtomicFile> FakeFileSystem::createAtomically(const std::string& 
 
 std::string FakeFileSystem::absolutePath(const std::string& path) {
   return !path.empty() && path[0] == '/' ? path : "/fake/" + path;
+}
+
+std::string FakeFileSystem::normalPath(const std::string& path) {
+  std::string normal = lexicallyNormal(absolutePath(path), 1, '/');
+  if (caseInsensitive) {
+    for (char& c : normal) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return normal;
 }
 
 std::string FakeFileSystem::joinPath(const std::string& dir, std::string_view name) {

@@ -97,6 +97,8 @@ class FakeFileSystem : public FileSystem {
   int interruptAfterAppends = 0;   // after the n-th append, interrupts->raise(Sigint)
   int interruptAtOpen = 0;         // the n-th openForReading raises it first
 
+  bool caseInsensitive = false;    // normalPath as on Windows: one case
+
   // What happened.
   int appends() const { return appends_; }
   int syncs() const { return syncs_; }
@@ -109,6 +111,8 @@ class FakeFileSystem : public FileSystem {
   std::unique_ptr<AppendTarget> openForAppending(const std::string& path, std::string* error) override;
   std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) override;
   std::string absolutePath(const std::string& path) override;
+  // absolutePath lexically normalised; folded to lower case with caseInsensitive.
+  std::string normalPath(const std::string& path) override;
   std::string joinPath(const std::string& dir, std::string_view name) override;
 
  private:
