@@ -20,6 +20,7 @@
 #include "run/file_rows.h"
 #include "run/messages.h"
 #include "run/ordered_pipeline.h"
+#include "run/output_check.h"
 #include "run/parallel_for.h"
 #include "run/write_behind.h"
 
@@ -137,7 +138,7 @@ class BatchRun {
   RunStatus run() {
     *summary_ = RunSummary{};
     for (RunStatus (BatchRun::*phase)() :
-         {&BatchRun::selectInputs, &BatchRun::openAndLock, &BatchRun::chooseFiles, &BatchRun::computeAndWrite,
+         {&BatchRun::checkOutputFiles, &BatchRun::selectInputs, &BatchRun::openAndLock, &BatchRun::chooseFiles, &BatchRun::computeAndWrite,
           &BatchRun::finish}) {
       RunStatus status = (this->*phase)();
       if (!status.ok()) return status;
@@ -146,6 +147,14 @@ class BatchRun {
   }
 
  private:
+  // Outputs that would overwrite one another or an input are a usage error,
+  // found before any file is created.
+  RunStatus checkOutputFiles() {
+    std::string conflict = checkOutputs(fs_, options_.dataDir, outputFilesOf(options_, outputPath_));
+    if (conflict.empty()) return RunStatus{};
+    return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
+  }
+
   // The data directory's entries, listed once, in the run's order.
   RunStatus selectInputs() {
     std::string error;

@@ -137,6 +137,39 @@ std::string treesInsideDataDir(const std::string& path, const std::string& dir) 
   return insideDataDir("Die Baumtabelle (--trees)", "sie", path, dir);
 }
 
+std::string outputName(OutputRole role) {
+  switch (role) {
+    case OutputRole::Table:
+      return "-o";
+    case OutputRole::DefaultTable:
+      return "die Ergebnistabelle (ohne -o: DATENVERZEICHNIS/Zdatei_schreiben.txt)";
+    case OutputRole::Description:
+      return "die Beschreibung der Tabelle (-o DATEI: DATEI.json)";
+    case OutputRole::Trees:
+      return "--trees";
+    case OutputRole::Log:
+      return "--log";
+    case OutputRole::Report:
+      return "--report";
+  }
+  return "";
+}
+std::string outputsCollide(OutputRole first, OutputRole second, const std::string& path) {
+  return outputName(first) + " und " + outputName(second) + " nennen dieselbe Datei " + quoted(path) +
+         "; die eine Ausgabe w\u00FCrde die andere \u00FCberschreiben. Jede Ausgabe braucht eine eigene Datei. "
+         "Es wurde nichts geschrieben.";
+}
+std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& dir) {
+  return outputName(role) + " nennt " + quoted(path) + ", eine Datei im Datenverzeichnis " + quoted(dir) +
+         ", das dieser Lauf liest; sie w\u00FCrde \u00FCberschrieben. Bitte eine Datei au\u00DFerhalb des "
+         "Datenverzeichnisses angeben. Es wurde nichts geschrieben.";
+}
+std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& dir) {
+  return outputName(role) + " nennt " + quoted(path) + " im Datenverzeichnis " + quoted(dir) +
+         "; die Datei ist weder leer noch eine Ergebnistabelle (wohl eine Baumliste) und w\u00FCrde zerst\u00F6rt "
+         "oder als Tabelle fortgeschrieben. Bitte eine andere Datei angeben. Es wurde nichts geschrieben.";
+}
+
 std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds,
                     const std::array<DiagnosticTotal, DiagnosticKindCount>& diagnostics) {
   std::string text = std::to_string(files) + (files == 1 ? " Datei" : " Dateien") + " verarbeitet, ";

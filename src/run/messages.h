@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "platform/file_system.h"
 #include "run/file_rows.h"
+#include "run/output_check.h"
 
 namespace biomasse::messages {
 
@@ -48,6 +49,15 @@ std::string logInsideDataDir(const std::string& path, const std::string& dir);
 std::string reportInsideDataDir(const std::string& path, const std::string& dir);
 std::string tableInsideDataDir(const std::string& path, const std::string& dir);
 std::string treesInsideDataDir(const std::string& path, const std::string& dir);
+
+// Usage errors (without "Fehler im Aufruf: ") of outputs that would destroy
+// another output or an input: how the messages name an output ("--log",
+// "-o", ...), two outputs naming one file, an output onto an entry of the
+// data directory, a table onto a file there that is no table.
+std::string outputName(OutputRole role);
+std::string outputsCollide(OutputRole first, OutputRole second, const std::string& path);
+std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& dir);
+std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& dir);
 
 // The diagnostics part is left out when nothing was found.
 std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds,

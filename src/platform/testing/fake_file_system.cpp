@@ -307,7 +307,12 @@ std::string FakeFileSystem::absolutePath(const std::string& path) {
 }
 
 std::string FakeFileSystem::normalPath(const std::string& path) {
-  std::string normal = lexicallyNormal(absolutePath(path), 1, '/');
+  // Relative paths stay relative (all of them against the one working
+  // directory "/fake/"), so that inspect finds what they name.
+  std::string_view relative = path;
+  if (relative.substr(0, 6) == "/fake/") relative.remove_prefix(6);
+  std::string normal = lexicallyNormal(relative, !relative.empty() && relative[0] == '/' ? 1 : 0, '/');
+  if (normal.empty()) normal = ".";
   if (caseInsensitive) {
     for (char& c : normal) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }

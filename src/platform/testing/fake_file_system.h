@@ -111,7 +111,8 @@ class FakeFileSystem : public FileSystem {
   std::unique_ptr<AppendTarget> openForAppending(const std::string& path, std::string* error) override;
   std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) override;
   std::string absolutePath(const std::string& path) override;
-  // absolutePath lexically normalised; folded to lower case with caseInsensitive.
+  // The path lexically normalised ("/fake/" taken off, so relative paths stay
+  // relative); folded to lower case with caseInsensitive.
   std::string normalPath(const std::string& path) override;
   std::string joinPath(const std::string& dir, std::string_view name) override;
 
