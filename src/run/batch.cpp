@@ -258,7 +258,10 @@ class BatchRun {
       const EntryInfo& info = entry.info;
       if (static_cast<int64_t>(files_.size()) >= options_.maxFiles) {
         // Only tree lists count: not the result table, not entries that are no files.
-        if (info.kind == EntryKind::RegularFile && !isResultTable(info)) ++leftOut;
+        if (info.kind == EntryKind::RegularFile && !isResultTable(info)) {
+          ++leftOut;
+          record_.leftOut.push_back(path);
+        }
         continue;
       }
       std::string warning;
@@ -449,9 +452,16 @@ class BatchRun {
             record_.skipped.push_back({file.path, messages::vanishedReason(slot.error)});
             return true;
           }
+          if (slot.rows.isTable) {
+            skipTable(file.path);
+            return true;
+          }
           diagnostics_.add(file.path, slot.rows);
           std::string& text = tableWriter.piece();
-          if (options_.format == TableFormat::Legacy) {
+          const int64_t rowCount = fileRowCount(slot.rows);
+          if (rowCount == 0) {
+            // A CSV table has no rows for a file without tree lines.
+          } else if (options_.format == TableFormat::Legacy) {
             for (const std::string& rowStart : slot.rows.rowStarts) {
               text += rowStart;
               appendRowEnd(options_.precision, text, elapsedMs_);
@@ -475,7 +485,8 @@ class BatchRun {
             return false;
           }
           ++summary_->filesProcessed;
-          summary_->rowsWritten += csvRowsPerFile(options_.format);
+          summary_->rowsWritten += rowCount;
+          if (!slot.rows.hasTreeLines()) withoutTreeLines_.push_back(file.path);
           if (!options_.reportPath.empty()) {
             if (slot.rows.hasTreeLines()) {
               record_.addPlot(file.name, slot.rows.tonnes);
@@ -487,6 +498,7 @@ class BatchRun {
         });
     if (!tableWriter.finish()) {
       // The files whose rows did not get into the table count as not processed.
+      // (A failed write ends a legacy table, where every file has its rows.)
       summary_->filesProcessed = filesBefore + tableWriter.piecesWritten();
       summary_->rowsWritten = rowsBefore + tableWriter.piecesWritten() * csvRowsPerFile(options_.format);
       return writeFailure;
@@ -536,6 +548,7 @@ class BatchRun {
     record_.precision = options_.precision == Precision::Double ? "double" : "legacy";
     record_.filesProcessed = summary_->filesProcessed;
     record_.filesSkipped = summary_->filesSkipped;
+    record_.maxFiles = options_.maxFiles;
     record_.rowsWritten = summary_->rowsWritten;
     record_.seconds = elapsedMs_ / 1000.0;
     std::string failures;
@@ -547,6 +560,21 @@ class BatchRun {
     }
     if (!failures.empty()) return RunStatus::failed(failures);
     return RunStatus{};
+  }
+
+  // The rows a file gets: eleven in the legacy table whatever it holds (as
+  // the earlier program wrote them), none in a CSV table for a file without
+  // tree lines, which is no plot.
+  int64_t fileRowCount(const FileRows& rows) const {
+    if (options_.format != TableFormat::Legacy && !rows.hasTreeLines()) return 0;
+    return csvRowsPerFile(options_.format);
+  }
+
+  // An entry that is a table (an earlier run's) is no tree list.
+  void skipTable(const std::string& path) {
+    warn(messages::skippedTable(path));
+    ++summary_->filesSkipped;
+    record_.skipped.push_back({path, messages::tableReason()});
   }
 
   // The CSV table goes into a new file (not to standard output).
@@ -584,6 +612,9 @@ class BatchRun {
     description.filesSkipped = summary_->filesSkipped;
     description.rows = summary_->rowsWritten;
     for (const ReportSkip& skip : record_.skipped) description.skipped.push_back({skip.path, skip.reason});
+    description.withoutTreeLines = withoutTreeLines_;
+    description.maxFiles = options_.maxFiles;
+    description.filesLeftOut = static_cast<int64_t>(record_.leftOut.size());
     return description;
   }
 
@@ -626,6 +657,7 @@ class BatchRun {
   std::unique_ptr<AtomicFile> csvTable_, description_;  // --format csv or long into a file
   std::unique_ptr<AppendTarget> table_;
   ReportData record_;  // what the log and the report tell, collected as the run goes
+  std::vector<std::string> withoutTreeLines_;  // the files processed that hold no tree line, in listing order
   RunDiagnostics diagnostics_;
   LocalDateTime startedAt_;
   uint32_t startTime_ = 0;

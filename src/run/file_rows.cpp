@@ -11,6 +11,7 @@
 #include "input/tree_line.h"
 #include "output/long_csv.h"
 #include "output/result_table.h"
+#include "output/table_header.h"
 #include "output/tree_csv.h"
 #include "output/wide_csv.h"
 #include "platform/text_encoding.h"
@@ -109,6 +110,8 @@ struct RowsBuilder {
 
 template <typename Arith>
 void computeRows(std::string_view data, std::string_view plotName, FileRows* rows, const RowOutputs& outputs) {
+  rows->isTable = isTableHeader(data.substr(0, TableHeaderProbeBytes));
+  if (rows->isTable) return;
   RowsBuilder<Arith> builder(outputs, rows);
   forEachLine(data, [&](std::string_view line) { builder.addLine(line); });
   builder.finish(plotName, rows);
@@ -122,10 +125,15 @@ bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName
   RowsBuilder<Arith> builder(outputs, rows);
   LineAssembler lines;
   auto addLine = [&](std::string_view line) { builder.addLine(line); };
-  for (;;) {
+  rows->isTable = false;
+  for (bool first = true;; first = false) {
     int64_t n = file->read(buffer->bytes.get(), ReadBuffer::Capacity, error);
     if (n < 0) return false;
     if (n == 0) break;
+    if (first && isTableHeader(std::string_view(buffer->bytes.get(), std::min(static_cast<size_t>(n), TableHeaderProbeBytes)))) {
+      rows->isTable = true;
+      return true;
+    }
     lines.feed(std::string_view(buffer->bytes.get(), static_cast<size_t>(n)), addLine);
   }
   lines.finish(addLine);

@@ -13,6 +13,10 @@
 // period of p + 2 or more; it then counts nowhere). Without them nothing of
 // that is computed.
 //
+// A file whose first line is a table's header (output/table_header.h: a
+// result table, CSV table or per-tree file among the input) is no tree list:
+// it is marked isTable and nothing else of it is read.
+//
 // While it reads, the file's diagnostics are noted, each kind with the number
 // of the first line concerned (1-based, lines as line_splitter.h splits them)
 // and a count; they tell the user about the input and never change the rows.
@@ -68,6 +72,7 @@ struct FileRows {
   int64_t lineCount = 0;
   std::array<Diagnostic, DiagnosticKindCount> diagnostics;
   std::array<RowTonnes, PeriodCount> tonnes;  // the rows' values
+  bool isTable = false;                        // a table's header first: nothing else is filled
 
   int64_t passedOverLines() const { return diagnostics[DiagnosticPassedOver].count; }
   bool hasTreeLines() const { return diagnostics[DiagnosticNoTreeLines].count == 0; }

@@ -84,6 +84,12 @@ std::string skippedVanished(const std::string& path, const std::string& reason) 
   return "Warnung: " + quoted(path) + " konnte nicht gelesen werden (" + reason +
          "); f\u00FCr diese Datei werden keine Zeilen geschrieben.";
 }
+std::string skippedTable(const std::string& path) {
+  return "Warnung: " + quoted(path) +
+         " beginnt mit der Kopfzeile einer Ergebnistabelle (wohl die Ausgabe eines fr\u00FCheren Laufs) und ist keine "
+         "Baumliste; sie wird \u00FCbersprungen.";
+}
+std::string tableReason() { return "Ergebnistabelle, keine Baumliste"; }
 std::string passedOverLines(const std::string& path, int64_t count, int64_t firstLine) {
   return "Warnung: " + quoted(path) + ": " + std::to_string(count) +
          (count == 1 ? " Zeile steht" : " Zeilen stehen") +

@@ -36,6 +36,10 @@ std::string skippedDanglingLink(const std::string& path);
 std::string skippedNotRegular(const std::string& path);
 std::string skippedUnreadable(const std::string& path, const std::string& reason);
 std::string skippedVanished(const std::string& path, const std::string& reason);
+// An entry whose first line is a table's header: an earlier run's output,
+// no tree list; and the short reason for the log, report and description.
+std::string skippedTable(const std::string& path);
+std::string tableReason();
 std::string passedOverLines(const std::string& path, int64_t count, int64_t firstLine);
 std::string noInputFiles(const std::string& dir);
 // leftOut: the tree lists beyond the first maxFiles.
