@@ -57,6 +57,11 @@ bool entryNameLess(std::string_view a, std::string_view b) {
 
 namespace {
 
+// The per-tree rows that the files in flight may hold in all, and the least
+// any one file may hold.
+constexpr size_t TreeRowsInFlight = size_t{32} << 20;
+constexpr size_t MinTreeBudget = size_t{64} << 10;
+
 // The directory a path names its file in: what stands before the last
 // separator ("/", and "\\" as on Windows), "." when there is none.
 std::string parentDirectory(const std::string& path) {
@@ -428,13 +433,19 @@ class BatchRun {
     // Eight files in flight per worker: a worker that the system holds up for a
     // while (the machines are shared) does not stall the others, and the rows
     // held meanwhile are a few hundred kilobytes.
+    const int window = 8 * jobs + 8;
+    // The per-tree rows the files in flight hold, TreeRowsInFlight in all:
+    // a file with more has them written from a second reading in its turn.
+    const size_t treeBudget = std::max(MinTreeBudget, TreeRowsInFlight / static_cast<size_t>(window));
+    ReadBuffer streamBuffer;
     bool completed = runOrdered<Slot>(
-        fileCount, jobs, 8 * jobs + 8,
+        fileCount, jobs, window,
         [&](int worker, int64_t index, Slot& slot) {
           size_t i = static_cast<size_t>(index);
           RowOutputs outputs;
           outputs.format = options_.format;
           outputs.trees = trees_ != nullptr;
+          outputs.treeBudget = treeBudget;
           if (csvNames) {
             outputs.fileName = csvFileNames[i];
             outputs.plotName = csvPlotNames[i];
@@ -455,6 +466,16 @@ class BatchRun {
           if (slot.rows.isTable) {
             skipTable(file.path);
             return true;
+          }
+          if (slot.rows.treesLeftOut) {
+            // Before the table gets the file's rows, so that a file changed
+            // in between ends the run without them.
+            RunStatus streamed = streamTrees(file.path, slot.rows, &streamBuffer,
+                                             csvNames ? csvFileNames[static_cast<size_t>(index)] : "");
+            if (!streamed.ok()) {
+              failure = std::move(streamed);
+              return false;
+            }
           }
           diagnostics_.add(file.path, slot.rows);
           std::string& text = tableWriter.piece();
@@ -480,7 +501,7 @@ class BatchRun {
             lastFrame = now;
           }
           if (!tableWriter.endPiece()) return false;  // writeFailure says why
-          if (trees_ && !trees_->write(slot.rows.treeText, &error)) {
+          if (trees_ && !slot.rows.treesLeftOut && !trees_->write(slot.rows.treeText, &error)) {
             failure = RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
             return false;
           }
@@ -560,6 +581,22 @@ class BatchRun {
     }
     if (!failures.empty()) return RunStatus::failed(failures);
     return RunStatus{};
+  }
+
+  // Writes the per-tree rows of a file too big to hold them from a second
+  // reading of it, in pieces; the file must give the rows of the first.
+  RunStatus streamTrees(const std::string& path, const FileRows& rows, ReadBuffer* buffer, std::string_view fileName) {
+    RowOutputs outputs;
+    outputs.trees = true;
+    outputs.fileName = fileName;
+    std::string error;
+    bool changed = false;
+    bool written = streamTreeRows(
+        fs_, options_.precision, path, rows, buffer, outputs,
+        [&](std::string_view piece) { return trees_->write(piece, &error); }, &changed, &error);
+    if (written) return RunStatus{};
+    if (changed) return RunStatus::failed(messages::inputChangedDuringRun(path));
+    return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
   }
 
   // The rows a file gets: eleven in the legacy table whatever it holds (as

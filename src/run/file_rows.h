@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,11 @@ struct RowOutputs {
   bool trees = false;         // the per-tree rows into FileRows::treeText
   std::string_view fileName;  // UTF-8, as the CSV files show it (csvFileName)
   std::string_view plotName;  // UTF-8 (csvPlotName); csv and long only
+  // With trees: the most bytes of per-tree rows kept in treeText. A file
+  // with more gets treesLeftOut and an empty treeText; streamTreeRows then
+  // writes its rows when their turn comes, so that memory does not grow with
+  // the file.
+  size_t treeBudget = SIZE_MAX;
 };
 
 struct FileRows {
@@ -73,6 +79,7 @@ struct FileRows {
   std::array<Diagnostic, DiagnosticKindCount> diagnostics;
   std::array<RowTonnes, PeriodCount> tonnes;  // the rows' values
   bool isTable = false;                        // a table's header first: nothing else is filled
+  bool treesLeftOut = false;                   // trees: over the budget, treeText empty
 
   int64_t passedOverLines() const { return diagnostics[DiagnosticPassedOver].count; }
   bool hasTreeLines() const { return diagnostics[DiagnosticNoTreeLines].count == 0; }
@@ -93,6 +100,18 @@ void computeFileRows(Precision precision, std::string_view data, std::string_vie
 // file cannot be opened or read; *rows is then not to be used.
 bool readFileRows(FileSystem& fs, Precision precision, const std::string& path, std::string_view plotName,
                   ReadBuffer* buffer, FileRows* rows, std::string* error, const RowOutputs& outputs = RowOutputs{});
+
+// Reads the file at path once more, in blocks, and hands its per-tree rows
+// to write in pieces of about TreePieceBytes (each a run of whole rows), as
+// readFileRows with outputs.trees would have put them into treeText. The
+// rows computed on the way must be those of *expected (the first reading);
+// when they are not, the file changed in between: *changed is set, and the
+// rows written are not to be used. False with *error set when the file
+// cannot be read, false with *error empty when write returned false.
+constexpr size_t TreePieceBytes = size_t{1} << 20;
+bool streamTreeRows(FileSystem& fs, Precision precision, const std::string& path, const FileRows& expected,
+                    ReadBuffer* buffer, const RowOutputs& outputs,
+                    const std::function<bool(std::string_view)>& write, bool* changed, std::string* error);
 
 // The run time, the last tab and the line end of a row, in the run's arithmetic.
 void appendRowEnd(Precision precision, std::string& out, double elapsedMs);

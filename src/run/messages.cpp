@@ -306,6 +306,12 @@ std::string treesUncreatable(const std::string& path, const std::string& reason)
 std::string treesWriteFailed(const std::string& path, const std::string& reason) {
   return outputUnwritable("Die Baumtabelle", path, reason, EarlierKept);
 }
+std::string inputChangedDuringRun(const std::string& path) {
+  return "Fehler: Die Baumliste " + quoted(path) +
+         " wurde w\u00E4hrend des Laufs ge\u00E4ndert (beim zweiten Lesen f\u00FCr --trees ergab sie andere Zeilen). "
+         "Der Lauf ist abgebrochen; ihre Zeilen fehlen in den Ausgaben. Bitte den Lauf wiederholen, wenn die Datei "
+         "fertig geschrieben ist.";
+}
 std::string csvInterrupted(const std::string& signal, const std::string& path) {
   return "Der Lauf wurde abgebrochen (" + signal + "). Die Tabelle " + quoted(path) +
          " wurde nicht geschrieben; eine fr\u00FChere Datei unter diesem Namen bleibt unver\u00E4ndert.";

@@ -92,6 +92,9 @@ std::string descriptionUncreatable(const std::string& path, const std::string& r
 std::string descriptionWriteFailed(const std::string& path, const std::string& reason);
 std::string treesUncreatable(const std::string& path, const std::string& reason);
 std::string treesWriteFailed(const std::string& path, const std::string& reason);
+// A tree list read a second time for its per-tree rows gave other rows than
+// the first time: it was changed during the run.
+std::string inputChangedDuringRun(const std::string& path);
 // A CSV table was interrupted: the earlier file stays.
 std::string csvInterrupted(const std::string& signal, const std::string& path);
 // The title of the description FILE.json of a wide or long CSV table.

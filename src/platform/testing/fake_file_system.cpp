@@ -265,7 +265,13 @@ std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const std::string& 
     error->clear();
     return nullptr;
   }
-  return std::make_unique<FakeReadableFile>(it->second.bytes);
+  auto file = std::make_unique<FakeReadableFile>(it->second.bytes);
+  auto change = changeAfterOpen.find(path);
+  if (change != changeAfterOpen.end()) {
+    it->second.bytes = change->second;
+    changeAfterOpen.erase(change);
+  }
+  return file;
 }
 
 std::unique_ptr<AppendTarget> FakeFileSystem::openForAppending(const std::string& path, std::string* error) {

@@ -96,6 +96,8 @@ class FakeFileSystem : public FileSystem {
   FakeInterrupts* interrupts = nullptr;  // lock waits end on it; interruptAfterAppends raises it
   int interruptAfterAppends = 0;   // after the n-th append, interrupts->raise(Sigint)
   int interruptAtOpen = 0;         // the n-th openForReading raises it first
+  std::map<std::string, std::string> changeAfterOpen;  // once openForReading(path) has read the file's
+                                                       // bytes, these take their place (a file written to)
 
   bool caseInsensitive = false;    // normalPath as on Windows: one case
 
