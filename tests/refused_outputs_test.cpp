@@ -123,8 +123,7 @@ void checkAll(Runner run, bool windows) {
 
 TEST(RefusedOutputs, CollisionsAndOutputsOntoInputsAreUsageErrorsThatChangeNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "the null device in the test's folder needs root";
-  checkAll([](const std::vector<std::string>& args, const std::string& cwd) { return runBiomasse(args, cwd); },
-           false);
+  checkAll([](const std::vector<std::string>& args, const std::string& cwd) { return runBiomasse(args, cwd); }, false);
 }
 
 RunResult runWindows(const std::vector<std::string>& args, const std::string& cwd) {
@@ -138,10 +137,9 @@ TEST(WineRefusedOutputs, CollisionsAreRefusedAsOnLinuxAndNamesDifferingInCaseAre
   if (!why.empty()) GTEST_SKIP() << why;
   checkAll(runWindows, true);
   // Windows names are one file whatever their case, and "/" is "\\" there.
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--log", "aus\\R.TXT", "--report", "aus/r.txt"},
-        std::vector<std::string>{"--report", "data\\plot_00002.TXT"}, std::vector<std::string>{"--log", "NUL",
-                                                                                                 "--report", "NUL"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--log", "aus\\R.TXT", "--report", "aus/r.txt"},
+                                               std::vector<std::string>{"--report", "data\\plot_00002.TXT"},
+                                               std::vector<std::string>{"--log", "NUL", "--report", "NUL"}}) {
     Start start;
     std::map<std::string, std::string> before = snapshot(start.root.path());
     std::vector<std::string> full = {"--display", "none"};

@@ -55,7 +55,7 @@ TEST(SkippedInputs, TablesAmongTheInputAreSkippedInEveryFormat) {
   struct Case {
     const char* format;
     const char* output;
-    const char* header;       // the first field of the output's header
+    const char* header;  // the first field of the output's header
     size_t rowsPerFile;
   };
   const Case cases[] = {{"legacy", "t.txt", "Plot Name\t", Periods},
@@ -64,13 +64,15 @@ TEST(SkippedInputs, TablesAmongTheInputAreSkippedInEveryFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     Mixed mixed;
-    RunResult run = runBiomasse({"--display", "none", "--format", c.format, "-o", c.output, "--log", "log.txt",
-                                 "--report", "r.html", "Data"},
-                                mixed.root.path());
+    RunResult run = runBiomasse(
+        {"--display", "none", "--format", c.format, "-o", c.output, "--log", "log.txt", "--report", "r.html", "Data"},
+        mixed.root.path());
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     for (const char* table : {"Zdatei_schreiben.txt", "Breit.csv", "Baeume.csv"}) {
-      EXPECT_TRUE(contains(run.err, "Data/" + std::string(table) + "\u201C beginnt mit der Kopfzeile einer Ergebnistabelle"))
-          << table << "\n" << run.err;
+      EXPECT_TRUE(
+          contains(run.err, "Data/" + std::string(table) + "\u201C beginnt mit der Kopfzeile einer Ergebnistabelle"))
+          << table << "\n"
+          << run.err;
       EXPECT_TRUE(contains(readFile(mixed.root / "log.txt"), "Data/" + std::string(table) + "\t\u00FCbersprungen"));
     }
     EXPECT_TRUE(contains(run.err, "3 \u00FCbersprungen")) << run.err;
@@ -100,8 +102,8 @@ TEST(SkippedInputs, TreeListsBeyondTheMaximumAreOnRecord) {
   small.minTrees = 2;
   small.maxTrees = 3;
   ASSERT_TRUE(plotgen::writePlots(root / "Data", 25, 3, small));
-  RunResult run = runBiomasse({"--display", "none", "--max-files", "2", "--format", "csv", "-o", "w.csv",
-                               "--log", "log.txt", "--report", "r.html", "Data"},
+  RunResult run = runBiomasse({"--display", "none", "--max-files", "2", "--format", "csv", "-o", "w.csv", "--log",
+                               "log.txt", "--report", "r.html", "Data"},
                               root.path());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_TRUE(contains(run.err, "1 Warnung")) << "the summary counts it: " << run.err;

@@ -20,8 +20,8 @@ TEST(TableHeader, TheTablesOfThisProgramAndTheEarlierOne) {
   const std::string written[] = {
       legacy,
       legacy.substr(0, legacy.size() - 2) + "\n",  // saved again with LF only
-      "\xEF\xBB\xBF" + legacy,                      // and with a byte order mark
-      "Plot Name\tPeriode\tGesamt 1 ha",            // cut short, no line end
+      "\xEF\xBB\xBF" + legacy,                     // and with a byte order mark
+      "Plot Name\tPeriode\tGesamt 1 ha",           // cut short, no line end
       csvHeaderLine(wideCsvColumns()),
       csvHeaderLine(longCsvColumns()),
       csvHeaderLine(treeCsvColumns()),
@@ -37,7 +37,7 @@ TEST(TableHeader, TreeListsAndOtherFilesAreNone) {
   const std::string others[] = {
       "",
       "    1   1  1  24.3  27.4 0 0\r\n",
-      "Plot Name\r\nPeriode\r\n",    // the words, but not as one header line
+      "Plot Name\r\nPeriode\r\n",  // the words, but not as one header line
       "Plot Names\tPeriode\t",
       "Datei,Zeile,Baumart\r\n",
       "{\"name\":\"biomasse-breit\"}",  // the description

@@ -30,7 +30,7 @@ struct RowsBuilder {
   int64_t lineCount = 0;
   int64_t treeLines = 0;  // lines of periods 1 to 11, counted or not
   std::array<Diagnostic, DiagnosticKindCount> diagnostics{};
-  const RowOutputs& outputs;
+  const FileRowOptions& outputs;
   std::string* treeText;  // nullptr: no per-tree rows (or no more: over the budget)
   std::string fileNameField;  // the file's name as a CSV field, for the per-tree rows
   bool treesLeftOut = false;
@@ -39,7 +39,8 @@ struct RowsBuilder {
   const std::function<bool(std::string_view)>* flush = nullptr;
   bool flushFailed = false;
 
-  RowsBuilder(const RowOutputs& wanted, std::string* trees) : outputs(wanted), treeText(wanted.trees ? trees : nullptr) {
+  RowsBuilder(const FileRowOptions& wanted, std::string* trees)
+      : outputs(wanted), treeText(wanted.trees ? trees : nullptr) {
     if (!treeText) return;
     treeText->clear();
     fileNameField = csvField(outputs.fileName);
@@ -106,6 +107,9 @@ struct RowsBuilder {
       row.clear();
       const RowTonnes& tonnes = rows->tonnes[i] = rowTonnesOf<Arith>(totals[i].sums);
       int period = FirstPeriod + static_cast<int>(i);
+      // A file without tree lines is no plot: eleven rows of zeros in the
+      // legacy table, as the earlier program wrote them, none in a CSV table.
+      if (!outputs.tableText || (treeLines == 0 && outputs.format != TableFormat::Legacy)) continue;
       switch (outputs.format) {
         case TableFormat::Legacy:
           appendRowFields(row, plotName, period, tonnes);
@@ -126,7 +130,7 @@ struct RowsBuilder {
 };
 
 template <typename Arith>
-void computeRows(std::string_view data, std::string_view plotName, FileRows* rows, const RowOutputs& outputs) {
+void computeRows(std::string_view data, std::string_view plotName, FileRows* rows, const FileRowOptions& outputs) {
   rows->isTable = isTableHeader(data.substr(0, TableHeaderProbeBytes));
   if (rows->isTable) return;
   RowsBuilder<Arith> builder(outputs, &rows->treeText);
@@ -136,7 +140,7 @@ void computeRows(std::string_view data, std::string_view plotName, FileRows* row
 
 template <typename Arith>
 bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName, ReadBuffer* buffer, FileRows* rows,
-              std::string* error, const RowOutputs& outputs) {
+              std::string* error, const FileRowOptions& outputs) {
   std::unique_ptr<ReadableFile> file = fs.openForReading(path, error);
   if (!file) return false;
   RowsBuilder<Arith> builder(outputs, &rows->treeText);
@@ -172,14 +176,14 @@ bool sameRows(const FileRows& a, const FileRows& b) {
 
 template <typename Arith>
 bool streamRows(FileSystem& fs, const std::string& path, const FileRows& expected, ReadBuffer* buffer,
-                const RowOutputs& outputs, const std::function<bool(std::string_view)>& write, bool* changed,
+                const FileRowOptions& outputs, const std::function<bool(std::string_view)>& write, bool* changed,
                 std::string* error) {
   *changed = false;
   std::unique_ptr<ReadableFile> file = fs.openForReading(path, error);
   if (!file) return false;
-  RowOutputs streamed = outputs;
+  FileRowOptions streamed = outputs;
   streamed.trees = true;
-  streamed.format = TableFormat::Legacy;  // the table's rows are not needed, only their values
+  streamed.tableText = false;  // the table's rows are not needed, only their values
   std::string piece;
   piece.reserve(TreePieceBytes + 4096);
   RowsBuilder<Arith> builder(streamed, &piece);
@@ -208,7 +212,7 @@ bool streamRows(FileSystem& fs, const std::string& path, const FileRows& expecte
 }  // namespace
 
 bool streamTreeRows(FileSystem& fs, Precision precision, const std::string& path, const FileRows& expected,
-                    ReadBuffer* buffer, const RowOutputs& outputs,
+                    ReadBuffer* buffer, const FileRowOptions& outputs,
                     const std::function<bool(std::string_view)>& write, bool* changed, std::string* error) {
   if (precision == Precision::Legacy) {
     return streamRows<LegacyArithmetic>(fs, path, expected, buffer, outputs, write, changed, error);
@@ -217,7 +221,7 @@ bool streamTreeRows(FileSystem& fs, Precision precision, const std::string& path
 }
 
 void computeFileRows(Precision precision, std::string_view data, std::string_view plotName, FileRows* rows,
-                     const RowOutputs& outputs) {
+                     const FileRowOptions& outputs) {
   if (precision == Precision::Legacy) {
     computeRows<LegacyArithmetic>(data, plotName, rows, outputs);
   } else {
@@ -226,7 +230,7 @@ void computeFileRows(Precision precision, std::string_view data, std::string_vie
 }
 
 bool readFileRows(FileSystem& fs, Precision precision, const std::string& path, std::string_view plotName,
-                  ReadBuffer* buffer, FileRows* rows, std::string* error, const RowOutputs& outputs) {
+                  ReadBuffer* buffer, FileRows* rows, std::string* error, const FileRowOptions& outputs) {
   if (precision == Precision::Legacy) {
     return readRows<LegacyArithmetic>(fs, path, plotName, buffer, rows, error, outputs);
   }
