@@ -583,8 +583,12 @@ const HelpTexts& helpTexts() {
     t.dataDir = "Verzeichnis der Baumlisten (Vorgabe: Data)";
     t.output =
         "Ergebnistabelle, an die angeh\u00E4ngt wird (Vorgabe: DATA_DIR/Zdatei_schreiben.txt); "
-        "\"-\" schreibt auf die Standardausgabe";
-    t.maxFiles = "h\u00F6chstens N Baumlisten verarbeiten (Vorgabe: 2500)";
+        "\"-\" schreibt auf die Standardausgabe. Tabelle, DATEI.json, --trees, --log und --report m\u00FCssen "
+        "verschiedene Dateien sein und d\u00FCrfen keine Datei des Datenverzeichnisses \u00FCberschreiben (nur "
+        "die Tabelle selbst darf dort liegen); sonst Exit-Status 2, nichts wird geschrieben";
+    t.maxFiles =
+        "h\u00F6chstens N Baumlisten verarbeiten (Vorgabe: 2500); die \u00FCbrigen nennen Protokoll, Bericht "
+        "und DATEI.json";
     t.precision =
         "legacy: wie das fr\u00FChere Programm, jede Rechenoperation auf 24 Bit gerundet (Vorgabe); "
         "double: volle doppelte Genauigkeit";
