@@ -147,7 +147,10 @@ TEST(WineRefusedOutputs, CollisionsAreRefusedAsOnLinuxAndNamesDifferingInCaseAre
     full.push_back("Data");
     RunResult windows = runWindows(full, start.root.path());
     if (args[1] == "NUL") {
-      EXPECT_EQ(windows.exitStatus, 0) << windows.err;
+      // The device twice is no collision (whether writing to it works is
+      // another matter).
+      EXPECT_NE(windows.exitStatus, 2) << windows.err;
+      EXPECT_EQ(windows.err.find("Fehler im Aufruf"), std::string::npos) << windows.err;
       continue;
     }
     EXPECT_EQ(windows.exitStatus, 2) << windows.err;
