@@ -157,12 +157,29 @@ TEST(SpecialOutputs, RunsOntoOneCsvAtOnceLeaveTheTableAndDescriptionOfOneRun) {
   EXPECT_TRUE(temporaryFilesOf(csv).empty());
 }
 
+// A run under a descriptor limit, set by a shell for the run alone as a
+// user's ulimit would.
+RunResult runWithDescriptorLimit(int limit, const std::vector<std::string>& args) {
+  std::vector<std::string> command = {"-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\" \"$@\"",
+                                      BIOMASSE_BINARY};
+  command.insert(command.end(), args.begin(), args.end());
+  return runProgram("/bin/sh", command);
+}
+
 TEST(SpecialOutputs, RunningOutOfFileDescriptorsFailsTheRunAtItsLastWholeFile) {
   PlotDir dir(300, smallPlots());
   const std::string table = dir.root / "t.txt";
-  // A shell sets the limit for the run alone, as a user's ulimit would.
-  RunResult run = runProgram("/bin/sh", {"-c", "ulimit -n 12 && exec \"$0\" \"$@\"", BIOMASSE_BINARY, "--display",
-                                         "none", "-j", "8", "-o", table, dir.data});
+  // The fewest descriptors a run with one worker needs: then one less leaves
+  // none for a tree list, whatever the workers' timing.
+  int enough = 0;
+  for (int limit = 4; limit <= 32 && enough == 0; ++limit) {
+    if (runWithDescriptorLimit(limit, {"--display", "none", "-j", "1", "-o", table, dir.data}).exitStatus == 0) {
+      enough = limit;
+    }
+  }
+  ASSERT_GT(enough, 0);
+  writeFile(table, "");
+  RunResult run = runWithDescriptorLimit(enough - 1, {"--display", "none", "-j", "8", "-o", table, dir.data});
   EXPECT_EQ(run.exitStatus, 1) << run.err;
   EXPECT_TRUE(contains(run.err, "die Mittel dazu fehlen")) << run.err;
   EXPECT_FALSE(contains(run.err, "nicht gelesen werden (")) << "no file is skipped as bad: " << run.err;
