@@ -30,6 +30,21 @@ namespace {
 
 constexpr int TimeoutMs = 120000;
 
+// A program built with the sanitizers cannot be traced (LeakSanitizer refuses
+// to run under ptrace), and their run time itself needs descriptors (it
+// checks memory through a pipe), so a descriptor limit hits it first.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Reads a FIFO until its writer closes it, or gives up after timeoutMs (so
@@ -167,6 +182,7 @@ RunResult runWithDescriptorLimit(int limit, const std::vector<std::string>& args
 }
 
 TEST(SpecialOutputs, RunningOutOfFileDescriptorsFailsTheRunAtItsLastWholeFile) {
+  if (Sanitized) GTEST_SKIP() << "the sanitizers' run time needs descriptors of its own";
   PlotDir dir(300, smallPlots());
   const std::string table = dir.root / "t.txt";
   // The fewest descriptors a run with one worker needs: then one less leaves
@@ -216,6 +232,7 @@ SyncsAndRenames traceRun(const std::string& strace, const std::vector<std::strin
 TEST(SpecialOutputs, TheTableAndEveryReplacedOutputAreDurableBeforeTheirRename) {
   std::string strace = findOnPath("strace");
   if (strace.empty()) GTEST_SKIP() << "no strace";
+  if (Sanitized) GTEST_SKIP() << "a sanitized program cannot be traced";
   PlotDir dir(5, smallPlots());
   const std::string csv = dir.root / "t.csv", log = dir.root / "l.txt", report = dir.root / "r.html",
                     trees = dir.root / "b.csv", table = dir.root / "t.txt";
