@@ -393,15 +393,15 @@ TEST(AnalysisOutputs, PerTreeSumsReproduceTheDoublePrecisionTable) {
   ASSERT_TRUE(fileExists(treesPath));
   std::vector<std::vector<std::string>> trees = parseCsv(readFile(treesPath));
   ASSERT_GT(trees.size(), 1u);
-  EXPECT_EQ(trees[0], (std::vector<std::string>{"Datei", "Zeile", "Periode", "Baumart", "Durchmesser_cm", "Hoehe_m",
-                                                "Fst", "Toth", "zaehlt", "Grund", "Ag_kg", "Bg_kg"}));
+  EXPECT_EQ(trees[0], (std::vector<std::string>{"Datei", "Zeile", "Periode", "Baumart", "Gruppe", "Durchmesser_cm",
+                                                "Hoehe_m", "Fst", "Toth", "zaehlt", "Grund", "Ag_kg", "Bg_kg"}));
   // Sums in file order, as the run adds them: [file][period][group 0-9][Ag, Bg].
   std::map<std::string, std::array<std::array<std::array<double, 2>, 10>, Periods>> sums;
   std::vector<std::string> fileOrder;
   std::map<std::string, std::vector<std::vector<std::string>>> rowsOfFile;
   for (size_t r = 1; r < trees.size(); ++r) {
     const std::vector<std::string>& row = trees[r];
-    ASSERT_EQ(row.size(), 12u);
+    ASSERT_EQ(row.size(), 13u);
     if (fileOrder.empty() || fileOrder.back() != row[0]) {
       EXPECT_EQ(sums.count(row[0]), 0u) << "the rows of one file stay together";
       fileOrder.push_back(row[0]);
@@ -410,13 +410,13 @@ TEST(AnalysisOutputs, PerTreeSumsReproduceTheDoublePrecisionTable) {
     rowsOfFile[row[0]].push_back(row);
     int period = std::atoi(row[2].c_str());
     ASSERT_TRUE(period >= 1 && period <= Periods);
-    if (row[8] != "TRUE") {
-      EXPECT_EQ(row[8], "FALSE");
-      EXPECT_TRUE(row[10].empty() && row[11].empty());
+    if (row[9] != "TRUE") {
+      EXPECT_EQ(row[9], "FALSE");
+      EXPECT_TRUE(row[11].empty() && row[12].empty());
       continue;
     }
     int species = std::atoi(row[3].c_str());
-    double ag = std::strtod(row[10].c_str(), nullptr), bg = std::strtod(row[11].c_str(), nullptr);
+    double ag = std::strtod(row[11].c_str(), nullptr), bg = std::strtod(row[12].c_str(), nullptr);
     for (int group : {0, species}) {
       auto& s = sums[row[0]][static_cast<size_t>(period - 1)][static_cast<size_t>(group)];
       s[0] += ag;
@@ -429,12 +429,12 @@ TEST(AnalysisOutputs, PerTreeSumsReproduceTheDoublePrecisionTable) {
   const auto& order = rowsOfFile["Y_Reihenfolge.txt"];
   ASSERT_EQ(order.size(), 5u) << "period 12 is no row";
   EXPECT_EQ(order[2][1], "3");
-  EXPECT_EQ(order[2][8], "FALSE");
-  EXPECT_EQ(order[2][9], "hinter einer sp\u00E4teren Periode");
-  EXPECT_EQ(order[3][9], "Baumartencode au\u00DFerhalb 1 bis 9");
-  EXPECT_EQ(order[4][6], "1") << "the Fst flag as read";
-  EXPECT_EQ(order[0][4], "20");
-  EXPECT_EQ(order[0][5], "18");
+  EXPECT_EQ(order[2][9], "FALSE");
+  EXPECT_EQ(order[2][10], "hinter einer sp\u00E4teren Periode");
+  EXPECT_EQ(order[3][10], "Baumartencode au\u00DFerhalb 1 bis 9");
+  EXPECT_EQ(order[4][7], "1") << "the Fst flag as read";
+  EXPECT_EQ(order[0][5], "20");
+  EXPECT_EQ(order[0][6], "18");
 
   std::vector<std::vector<std::string>> wide = parseCsv(readFile(run.wide));
   std::map<std::string, size_t> column;

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "biomass/arithmetic.h"
+#include "output/csv_text.h"
 #include "output/result_table.h"
 #include "platform/file_system.h"
 
@@ -59,6 +60,8 @@ struct RowOutputs {
   bool trees = false;         // the per-tree rows into FileRows::treeText
   std::string_view fileName;  // UTF-8, as the CSV files show it (csvFileName)
   std::string_view plotName;  // UTF-8 (csvPlotName); csv and long only
+  CsvDialect dialect = CsvDialect::Standard;  // of the CSV table and the per-tree rows
+  double areaHa = 0;  // > 0: the plot's area, the CSV table's values per hectare; never the legacy rows'
 };
 
 struct FileRows {
