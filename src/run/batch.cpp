@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "build_info.h"
+#include "input/area_table.h"
 #include "output/csv_text.h"
 #include "output/long_csv.h"
 #include "output/number_format.h"
@@ -70,8 +71,8 @@ struct InputEntry {
   std::string path;
 };
 
-const std::vector<CsvColumn>& csvColumnsOf(TableFormat format) {
-  return format == TableFormat::Long ? longCsvColumns() : wideCsvColumns();
+const std::vector<CsvColumn>& csvColumnsOf(TableFormat format, bool perHectare) {
+  return format == TableFormat::Long ? longCsvColumns(perHectare) : wideCsvColumns(perHectare);
 }
 
 // CSV rows per file: one per period, or one per period and value.
@@ -137,7 +138,7 @@ class BatchRun {
   RunStatus run() {
     *summary_ = RunSummary{};
     for (RunStatus (BatchRun::*phase)() :
-         {&BatchRun::selectInputs, &BatchRun::openAndLock, &BatchRun::chooseFiles, &BatchRun::computeAndWrite,
+         {&BatchRun::selectInputs, &BatchRun::readAreas, &BatchRun::openAndLock, &BatchRun::chooseFiles, &BatchRun::computeAndWrite,
           &BatchRun::finish}) {
       RunStatus status = (this->*phase)();
       if (!status.ok()) return status;
@@ -155,6 +156,117 @@ class BatchRun {
     std::sort(names_.begin(), names_.end(),
               [](const std::string& a, const std::string& b) { return entryNameLess(a, b); });
     return RunStatus{};
+  }
+
+  // The area table, read and checked before anything is created: every
+  // problem of its rows, and every tree list of the run without an area, ends
+  // the run as a usage error (exit status 2).
+  RunStatus readAreas() {
+    if (options_.areasPath.empty()) return RunStatus{};
+    std::string bytes, error;
+    if (!readWholeFile(options_.areasPath, &bytes, &error)) {
+      return RunStatus::failed(messages::areaTableUnreadable(options_.areasPath, error));
+    }
+    std::vector<AreaProblem> problems;
+    AreaTable table = parseAreaTable(bytes, &problems);
+    if (!problems.empty()) {
+      std::string text;
+      for (const AreaProblem& problem : problems) {
+        text += (text.empty() ? "" : "\n") + messages::areaProblem(options_.areasPath, problem);
+      }
+      return RunStatus{2, text};
+    }
+    std::vector<InputEntry> candidates = likelyTreeLists();
+    std::vector<std::string> fileNames, plotNames;
+    for (const InputEntry& entry : candidates) {
+      fileNames.push_back(csvFileName(entry.name));
+      plotNames.push_back(csvPlotName(plotNameOf(entry.name)));
+    }
+    AreaAssignment assignment = assignAreas(table, fileNames, plotNames);
+    if (!assignment.missing.empty()) {
+      std::vector<std::string> paths;
+      for (size_t index : assignment.missing) paths.push_back(candidates[index].path);
+      return RunStatus{2, messages::areasMissing(options_.areasPath, paths)};
+    }
+    for (size_t i = 0; i < candidates.size(); ++i) areaByName_[candidates[i].name] = assignment.areaHa[i];
+    unusedAreas_ = assignment.unused;
+    return RunStatus{};
+  }
+
+  // The entries the run will take as tree lists, as far as can be told before
+  // the outputs are opened: the first maxFiles regular files that are none of
+  // the outputs as they stand now.
+  std::vector<InputEntry> likelyTreeLists() {
+    std::vector<FileIdentity> outputs;
+    std::vector<std::string> written = {options_.treesPath};
+    if (outputPath_ != "-") written.push_back(outputPath_);
+    if (writesCsvFile()) written.push_back(descriptionPath());
+    for (const std::string& path : written) {
+      if (path.empty()) continue;
+      EntryInfo info = fs_.inspect(path);
+      if (info.kind == EntryKind::RegularFile && info.identity.known) outputs.push_back(info.identity);
+    }
+    std::vector<InputEntry> files;
+    for (const std::string& name : names_) {
+      if (static_cast<int64_t>(files.size()) >= options_.maxFiles) break;
+      std::string path = fs_.joinPath(options_.dataDir, name);
+      EntryInfo info = fs_.inspect(path);
+      if (info.kind != EntryKind::RegularFile) continue;
+      if (info.identity.known && std::find(outputs.begin(), outputs.end(), info.identity) != outputs.end()) continue;
+      files.push_back({name, std::move(path)});
+    }
+    return files;
+  }
+
+  bool readWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+    std::unique_ptr<ReadableFile> file = fs_.openForReading(path, error);
+    if (!file) {
+      if (error->empty()) *error = messages::notRegularFile();
+      return false;
+    }
+    char buffer[16 * 1024];
+    for (;;) {
+      int64_t n = file->read(buffer, sizeof buffer, error);
+      if (n < 0) return false;
+      if (n == 0) return true;
+      bytes->append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  // After the files are chosen: each file's area, and the warning for the
+  // table's rows that no file takes. A file that came in after the table was
+  // checked has no area: the run ends before it writes. Areas or a dialect
+  // that no output shows are warned about.
+  RunStatus takeAreas() {
+    bool legacyOnly = options_.format == TableFormat::Legacy;
+    if (hasAreas() && legacyOnly && options_.reportPath.empty()) warn(messages::areasWithoutOutput());
+    if (options_.csvDialect != CsvDialect::Standard && legacyOnly && options_.treesPath.empty()) {
+      warn(messages::dialectWithoutCsv());
+    }
+    if (options_.areasPath.empty()) return RunStatus{};
+    std::vector<std::string> missing;
+    areas_.clear();
+    for (const InputEntry& file : files_) {
+      auto found = areaByName_.find(file.name);
+      areas_.push_back(found == areaByName_.end() ? 0.0 : found->second);
+      if (found == areaByName_.end()) missing.push_back(file.path);
+    }
+    if (!missing.empty()) return RunStatus{2, messages::areasMissing(options_.areasPath, missing)};
+    if (unusedAreas_ > 0) warn(messages::areasUnused(options_.areasPath, unusedAreas_));
+    return RunStatus{};
+  }
+
+  // The area of file i of the run in hectares; 0 without areas.
+  double areaOf(size_t i) const { return options_.areasPath.empty() ? options_.plotAreaHa : areas_[i]; }
+  bool hasAreas() const { return options_.plotAreaHa > 0 || !options_.areasPath.empty(); }
+
+  // What the report shows of a file: its values per hectare when it has an
+  // area, else its tonnes.
+  PlotTonnes reportValues(size_t i, const PlotTonnes& tonnes) const {
+    if (!hasAreas()) return tonnes;
+    PlotTonnes values;
+    for (size_t period = 0; period < values.size(); ++period) values[period] = perHectare(tonnes[period], areaOf(i));
+    return values;
   }
 
   // The log's and report's temporary files first, so that a path that cannot
@@ -279,7 +391,7 @@ class BatchRun {
     if (leftOut > 0) warn(messages::moreFilesThanMaximum(options_.dataDir, options_.maxFiles, leftOut));
     if (files_.empty()) warn(messages::noInputFiles(options_.dataDir));
     warnOfSharedPlotNames();
-    return RunStatus{};
+    return takeAreas();
   }
 
   // A log, report or table (other than the default one) that lies in the data
@@ -341,11 +453,13 @@ class BatchRun {
     if (int interrupt = interrupts_.received()) return interruptedBeforeWriting(interrupt);
     if (RunStatus lost = checkTablePath(); !lost.ok()) return lost;
     std::string error;
-    if (trees_ && !trees_->write(csvHeaderLine(treeCsvColumns()), &error)) {
+    if (trees_ && !trees_->write(csvHeaderLine(treeCsvColumns(), options_.csvDialect), &error)) {
       return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
     }
     if (options_.format != TableFormat::Legacy) {
-      if (RunStatus status = writeTableText(csvHeaderLine(csvColumnsOf(options_.format))); !status.ok()) {
+      if (RunStatus status = writeTableText(csvHeaderLine(csvColumnsOf(options_.format, hasAreas()),
+                                                          options_.csvDialect));
+          !status.ok()) {
         return status;
       }
     } else {
@@ -427,6 +541,8 @@ class BatchRun {
             outputs.fileName = csvFileNames[i];
             outputs.plotName = csvPlotNames[i];
           }
+          outputs.dialect = options_.csvDialect;
+          outputs.areaHa = areaOf(i);
           slot.ok = readFileRows(fs_, options_.precision, files_[i].path, plotNames[i],
                                  &buffers[static_cast<size_t>(worker)], &slot.rows, &slot.error, outputs);
         },
@@ -469,7 +585,7 @@ class BatchRun {
           summary_->rowsWritten += csvRowsPerFile(options_.format);
           if (!options_.reportPath.empty()) {
             if (slot.rows.hasTreeLines()) {
-              record_.addPlot(file.name, slot.rows.tonnes);
+              record_.addPlot(file.name, reportValues(static_cast<size_t>(index), slot.rows.tonnes));
             } else {
               record_.addPlotWithoutTreeLines(file.name);
             }
@@ -521,6 +637,7 @@ class BatchRun {
     summary_->elapsedMs = elapsedMs_;
     if (!keepRecord_) return RunStatus{};
     record_.format = formatName(options_.format);
+    record_.perHectare = hasAreas();
     record_.carbonFraction = options_.carbonFraction;
     record_.dataDir = fs_.absolutePath(options_.dataDir);
     record_.resultPath = outputPath_ == "-" ? messages::standardOutputName() : fs_.absolutePath(outputPath_);
@@ -562,7 +679,9 @@ class BatchRun {
     description.name = wide ? "biomasse-breit" : "biomasse-lang";
     description.title = messages::csvTableTitle(wide);
     description.path = lastPart(outputPath_);
-    description.columns = csvColumnsOf(options_.format);
+    description.columns = csvColumnsOf(options_.format, hasAreas());
+    description.dialect = options_.csvDialect;
+    description.perHectare = hasAreas();
     description.primaryKey = {"Datei", "Periode"};
     if (!wide) description.primaryKey.insert(description.primaryKey.end(), {"Gruppe", "Baeume", "Teil"});
     const LocalDateTime& t = startedAt_;
@@ -613,6 +732,9 @@ class BatchRun {
 
   std::vector<std::string> names_;
   std::vector<InputEntry> files_;
+  std::map<std::string, double> areaByName_;  // --flaechen: the area of each likely tree list, by entry name
+  std::vector<double> areas_;                 // --flaechen: the area of each file of files_
+  int64_t unusedAreas_ = 0;
   std::unique_ptr<AtomicFile> log_, report_, trees_;
   std::unique_ptr<AtomicFile> csvTable_, description_;  // --format csv or long into a file
   std::unique_ptr<AppendTarget> table_;
