@@ -4,11 +4,13 @@ separator and UTF-8), saves it as xlsx, and checks every cell of the saved
 sheet against the CSV: each number column's cell is a number equal to the
 CSV's value within the digits the sheet keeps (15 significant digits), each
 text cell is the CSV's text, and the value that is no number ("#ZAHL!") is
-no number in the sheet either.
+no number in the sheet either. Which columns hold numbers the description
+FILE.csv.json beside the table says.
 Prints "ok" or the problems, one a line; exit status 1 on a problem.
 Usage: python3 open_in_libreoffice.py SOFFICE FILE.csv WORK_DIR
 """
 import csv
+import json
 import math
 import os
 import re
@@ -78,6 +80,12 @@ header = records[0]
 if [cells[0].get(i, ("", ""))[1] for i in range(len(header))] != header:
     problem("the header row is not the CSV's names (a byte-order mark read as text?)")
 
+with open(table + ".json", encoding="utf-8") as handle:
+    fields = json.load(handle)["schema"]["fields"]
+numeric = [field["type"] in ("number", "integer") for field in fields]
+if [field["name"] for field in fields] != header:
+    problem("the description's fields are not the table's columns")
+
 numbers = texts = 0
 for r, record in enumerate(records[1:], start=1):
     if r >= len(cells):
@@ -85,8 +93,12 @@ for r, record in enumerate(records[1:], start=1):
     for c, field in enumerate(record):
         kind, value = cells[r].get(c, ("", ""))
         where = "row %d, %s" % (r + 1, header[c])
-        if re.fullmatch(r"-?[0-9]+(,[0-9]+)?(e[-+][0-9]+)?", field):
-            expected = float(field.replace(",", "."))
+        if numeric[c] and field != "#ZAHL!":
+            try:
+                expected = float(field.replace(",", "."))
+            except ValueError:
+                problem("%s: %r is no number" % (where, field))
+                continue
             if kind != "n":
                 problem("%s: %r arrived as text, not as a number" % (where, field))
                 continue
