@@ -304,6 +304,66 @@ TEST(AnalysisOutputs, RAndPandasReadTheWideTableAsNumbers) {
   }
 }
 
+// The spreadsheet dialect, read as the documentation says (read.csv2,
+// pandas with sep and decimal), gives R and pandas the very values of the
+// standard dialect; what no spreadsheet can show as a number is missing.
+TEST(AnalysisOutputs, RAndPandasReadTheSemicolonDialectAsTheStandardOne) {
+  AnalysisRun run;
+  ASSERT_TRUE(run.ok()) << run.errors();
+  std::string excel = run.root / "excel.csv";
+  RunResult semicolons = runBiomasse({"--display", "none", "--format", "csv", "--csv-dialect", "semikolon", "-o",
+                                      excel, "Data"},
+                                     run.root.path());
+  ASSERT_EQ(semicolons.exitStatus, 0) << semicolons.err;
+  for (const Reader& reader : readers()) {
+    SCOPED_TRACE(reader.name);
+    REQUIRE_READER(reader);
+    ReaderResult standard = reader.read(run.wide);
+    Reader spreadsheet = reader;
+    spreadsheet.args.push_back(excel);
+    spreadsheet.args.push_back("semikolon");
+    RunResult out = runProgramWithEnv(spreadsheet.program, spreadsheet.args, "", {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    ASSERT_EQ(out.exitStatus, 0) << out.err;
+    ReaderResult read = parseReaderOutput(out.out);
+    EXPECT_EQ(read.names, standard.names) << "no byte-order mark in the first name";
+    EXPECT_EQ(read.types, standard.types);
+    ASSERT_EQ(read.values.size(), standard.values.size());
+    int missing = 0;
+    for (size_t r = 0; r < read.values.size(); ++r) {
+      ASSERT_EQ(read.values[r].size(), standard.values[r].size());
+      for (size_t c = 0; c < read.values[r].size(); ++c) {
+        const std::string& value = standard.values[r][c];
+        if (c >= 3 && !std::isfinite(std::strtod(value.c_str(), nullptr))) {
+          EXPECT_TRUE(read.values[r][c] == "NA" || read.values[r][c] == "nan") << read.values[r][c];
+          ++missing;
+          continue;
+        }
+        EXPECT_EQ(read.values[r][c], value) << "row " << r << ", " << read.names[c];
+      }
+    }
+    EXPECT_GT(missing, 0) << "the odd files' infinite and NaN totals";
+  }
+}
+
+// The lines docs/r-and-pandas.md shows make the long table's groups an
+// ordered factor (R) or Categorical (pandas) in the order of the codes.
+TEST(AnalysisOutputs, GroupsBecomeOrderedInTheOrderOfTheCodes) {
+  AnalysisRun run;
+  ASSERT_TRUE(run.ok()) << run.errors();
+  const std::string order = "Gesamt\nFichte\nTanne\nKiefer\nL\u00E4rche\nBuche\nEiche\nDouglasie\nEdellaubholz\nLaubholz\n";
+  std::string scripts = std::string(BIOMASSE_TESTS_DIR) + "/readers/";
+  for (const Reader& reader : readers()) {
+    SCOPED_TRACE(reader.name);
+    REQUIRE_READER(reader);
+    std::vector<std::string> args = reader.name == "R" ? std::vector<std::string>{"--vanilla", scripts + "ordered_groups.R"}
+                                                       : std::vector<std::string>{scripts + "ordered_groups.py"};
+    args.push_back(run.tidy);
+    RunResult out = runProgramWithEnv(reader.program, args, "", {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    ASSERT_EQ(out.exitStatus, 0) << out.err;
+    EXPECT_EQ(out.out, order + "--\n" + order) << "the levels, and the groups as sorting puts them";
+  }
+}
+
 TEST(AnalysisOutputs, RAndPandasReadTheLongTableAsNumbers) {
   AnalysisRun run;
   ASSERT_TRUE(run.ok()) << run.errors();
