@@ -89,6 +89,10 @@ const std::vector<CsvColumn>& longCsvColumns(bool perHectare) {
   return perHectare ? perArea : tonnes;
 }
 
+const std::vector<CsvColumn>& csvTableColumns(TableFormat format, bool perHectare) {
+  return format == TableFormat::Long ? longCsvColumns(perHectare) : wideCsvColumns(perHectare);
+}
+
 void appendLongCsvRows(std::string& out, std::string_view fileName, std::string_view plotName, int period,
                        const RowTonnes& tonnes, const CsvRowForm& form) {
   const bool perArea = form.areaHa > 0;

@@ -26,6 +26,9 @@ namespace biomasse {
 
 const std::vector<CsvColumn>& longCsvColumns(bool perHectare = false);
 
+// The columns of a CSV table of this format (csv or long).
+const std::vector<CsvColumn>& csvTableColumns(TableFormat format, bool perHectare);
+
 // The 90 rows of one plot and period, CR LF after each; tonnes are the plot's.
 void appendLongCsvRows(std::string& out, std::string_view fileName, std::string_view plotName, int period,
                        const RowTonnes& tonnes, const CsvRowForm& form = CsvRowForm{});

@@ -23,6 +23,13 @@
 
 namespace biomasse {
 
+// How a whole CSV table is written: its dialect, and whether its values are
+// per hectare (every plot then has an area).
+struct CsvTableForm {
+  CsvDialect dialect = CsvDialect::Standard;
+  bool perHectare = false;
+};
+
 // How the rows of a plot are written.
 struct CsvRowForm {
   CsvDialect dialect = CsvDialect::Standard;
