@@ -113,14 +113,15 @@ struct AreaRun {
     options.minTrees = 10;
     options.maxTrees = 30;
     if (!plotgen::writePlots(data, 2, 11, options)) ADD_FAILURE() << "cannot write plots";
-    writeFile(data + "/Bestand_Nord_17.txt", treeLine(1, 1, 30, 25) + treeLine(1, 5, 41.5, 28) +
-                                                 treeLine(2, 4, 33, 26, 1) + treeLine(3, 9, 12, 0));
+    writeFile(data + "/Bestand_Nord_17.txt",
+              treeLine(1, 1, 30, 25) + treeLine(1, 5, 41.5, 28) + treeLine(2, 4, 33, 26, 1) + treeLine(3, 9, 12, 0));
     writeFile(data + "/L\u00E4rche_2.txt", treeLine(1, 4, 31.5, 22) + treeLine(2, 4, 32, 23, 0, 1));
-    areaOf = {{"Plot_00001.txt", 0.25}, {"Plot_00002.txt", 0.04}, {"Bestand_Nord_17.txt", 1.5},
-              {"L\u00E4rche_2.txt", 0.3}};
+    areaOf = {
+        {"Plot_00001.txt", 0.25}, {"Plot_00002.txt", 0.04}, {"Bestand_Nord_17.txt", 1.5}, {"L\u00E4rche_2.txt", 0.3}};
     // Semicolons, decimal commas, CR LF, Windows-1252 (0xE4 is the a-umlaut).
     writeFile(root / "flaechen.csv",
-              "Datei;Fl\xE4" "che_ha\r\n"
+              "Datei;Fl\xE4"
+              "che_ha\r\n"
               "Plot_00001.txt;0,25\r\n"
               "Plot_00002;0,04\r\n"
               "Bestand_No;1,5\r\n"
@@ -192,9 +193,11 @@ TEST(PerHectare, ValuesAreTheTonnesDividedByTheAreasAndTheTableStaysInTonnes) {
 
   // The description gives each column's unit.
   std::string description = readFile(perArea + ".json");
-  EXPECT_TRUE(contains(description, "\"name\": \"Flaeche_ha\",\n        \"type\": \"number\",\n        \"unit\": \"ha\""));
-  EXPECT_TRUE(contains(description, "\"name\": \"Fi_Toth_Ag_t_ha\",\n        \"type\": \"number\",\n        "
-                                    "\"unit\": \"t/ha\""));
+  EXPECT_TRUE(
+      contains(description, "\"name\": \"Flaeche_ha\",\n        \"type\": \"number\",\n        \"unit\": \"ha\""));
+  EXPECT_TRUE(contains(description,
+                       "\"name\": \"Fi_Toth_Ag_t_ha\",\n        \"type\": \"number\",\n        "
+                       "\"unit\": \"t/ha\""));
   EXPECT_FALSE(contains(description, "\"unit\": \"t\","));
   EXPECT_TRUE(contains(description, "\"perHectare\": true"));
 
@@ -222,7 +225,8 @@ TEST(PerHectare, TheResultTableIgnoresTheAreasAndTheReportShowsTonnesPerHectare)
   ASSERT_EQ(without.exitStatus, 0) << without.err;
   RunResult with = run.run({"-o", "mit.txt", "--flaechen", "flaechen.csv", "--report", "mit.html"});
   ASSERT_EQ(with.exitStatus, 0) << with.err;
-  std::vector<std::string> a = splitLines(readFile(run.root / "ohne.txt")), b = splitLines(readFile(run.root / "mit.txt"));
+  std::vector<std::string> a = splitLines(readFile(run.root / "ohne.txt")),
+                           b = splitLines(readFile(run.root / "mit.txt"));
   ASSERT_EQ(a.size(), b.size());
   ASSERT_EQ(a.size(), 1u + 4 * Periods);
   EXPECT_EQ(a[0], b[0]);
@@ -247,8 +251,9 @@ TEST(PerHectare, ABadAreaTableStopsTheRunBeforeAnythingIsWritten) {
     std::string table;
     std::vector<std::string> said;  // parts of the error, in German
   };
-  const std::string good = "Datei;ha\r\nPlot_00001.txt;0,25\r\nPlot_00002.txt;0,04\r\nBestand_Nord_17;1,5\r\n"
-                           "L\u00E4rche_2;0,3\r\n";
+  const std::string good =
+      "Datei;ha\r\nPlot_00001.txt;0,25\r\nPlot_00002.txt;0,04\r\nBestand_Nord_17;1,5\r\n"
+      "L\u00E4rche_2;0,3\r\n";
   const std::vector<Case> cases = {
       {"zero", good + "Extra.txt;0\r\n", {"Zeile 6", "\u201E0\u201C ist keine Fl\u00E4che in Hektar"}},
       {"negative", "Datei;ha\r\nPlot_00001.txt;-0,25\r\n", {"Zeile 2", "\u201E-0,25\u201C ist keine Fl\u00E4che"}},
@@ -256,7 +261,8 @@ TEST(PerHectare, ABadAreaTableStopsTheRunBeforeAnythingIsWritten) {
       {"twice", good + "Plot_00002.txt;0,5\r\n", {"Zeile 6", "\u201EPlot_00002.txt\u201C steht schon in Zeile 3"}},
       {"fields", "Datei,ha\nPlot_00001.txt,0,25\n", {"Zeile 2", "zwei Felder erwartet", "gefunden: 3"}},
       {"header", "Plot_00001.txt;0,25\r\n", {"Zeile 1", "Kopfzeile"}},
-      {"missing plot", "Datei;ha\r\nPlot_00001.txt;0,25\r\nPlot_00002.txt;0,04\r\n",
+      {"missing plot",
+       "Datei;ha\r\nPlot_00001.txt;0,25\r\nPlot_00002.txt;0,04\r\n",
        {"keine Fl\u00E4che f\u00FCr 2 Dateien", "Bestand_Nord_17.txt", "L\u00E4rche_2.txt"}},
   };
   AreaRun run;
@@ -276,9 +282,12 @@ TEST(PerHectare, ABadAreaTableStopsTheRunBeforeAnythingIsWritten) {
   }
 
   // Usage errors of the options themselves.
-  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"--flaeche", "0"}, {"--flaeche", "-1"}, {"--flaeche", "1.000,5"}, {"--flaeche", "abc"},
-           {"--flaeche", "0,5", "--flaechen", "flaechen.csv"}}) {
+  for (std::vector<std::string> args :
+       std::vector<std::vector<std::string>>{{"--flaeche", "0"},
+                                             {"--flaeche", "-1"},
+                                             {"--flaeche", "1.000,5"},
+                                             {"--flaeche", "abc"},
+                                             {"--flaeche", "0,5", "--flaechen", "flaechen.csv"}}) {
     args.insert(args.end(), {"--format", "csv", "-o", "t.csv"});
     RunResult usage = run.run(args);
     EXPECT_EQ(usage.exitStatus, 2) << args[1] << ": " << usage.err;
@@ -302,8 +311,8 @@ TEST(PerHectare, RowsForFilesNotInTheRunAreLeftWithOneWarning) {
 // report do, and the descriptions list the groups in the order of the codes.
 TEST(PerHectare, SpeciesGroupsHaveOneNameInEveryOutput) {
   AreaRun run;
-  RunResult result = run.run({"--format", "long", "-o", "lang.csv", "--trees", "baeume.csv", "--report", "b.html",
-                              "--flaeche", "1"});
+  RunResult result = run.run(
+      {"--format", "long", "-o", "lang.csv", "--trees", "baeume.csv", "--report", "b.html", "--flaeche", "1"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const std::vector<std::string> names = {"Fichte", "Tanne",     "Kiefer",       "L\u00E4rche", "Buche",
                                           "Eiche",  "Douglasie", "Edellaubholz", "Laubholz"};
@@ -347,11 +356,14 @@ TEST(PerHectare, TheSemicolonDialectOpensAsNumbersInGermanLibreOffice) {
   // A tree of height 0: its values are no finite numbers.
   writeFile(run.data + "/Z_Grenzfall.txt", treeLine(1, 1, 20, 0) + treeLine(2, 5, 35, 27));
   writeFile(run.root / "flaechen.csv", readFile(run.root / "flaechen.csv") + "Z_Grenzfall;0,1\r\n");
-  RunResult result = run.run({"--format", "csv", "--csv-dialect", "semikolon", "--flaechen", "flaechen.csv", "-o",
-                              "tabelle.csv"});
+  RunResult result = run.run(
+      {"--format", "csv", "--csv-dialect", "semikolon", "--flaechen", "flaechen.csv", "-o", "tabelle.csv"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   std::string table = readFile(run.root / "tabelle.csv");
-  ASSERT_EQ(table.rfind("\xEF\xBB\xBF" "Datei;Plot_Name;Periode;Flaeche_ha;G_t_ha;", 0), 0u);
+  ASSERT_EQ(table.rfind("\xEF\xBB\xBF"
+                        "Datei;Plot_Name;Periode;Flaeche_ha;G_t_ha;",
+                        0),
+            0u);
   EXPECT_TRUE(contains(table, ";#ZAHL!;"));
   std::string work = run.root / "calc";
   makeDir(work);

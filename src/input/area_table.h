@@ -38,8 +38,8 @@ struct AreaEntry {
 };
 
 enum class AreaProblemKind {
-  FieldCount,     // count: the fields found
-  OpenQuote,      // a quoted field without its closing quote
+  FieldCount,  // count: the fields found
+  OpenQuote,   // a quoted field without its closing quote
   EmptyName,
   BadArea,        // text: the field as written
   DuplicateName,  // text: the name; earlierLine: where it stands first
@@ -70,9 +70,9 @@ bool readArea(std::string_view text, double* areaHa);
 // The files of a run, by their entry names in UTF-8 and their plot names in
 // UTF-8, and what the table says of them.
 struct AreaAssignment {
-  std::vector<double> areaHa;          // per file; 0 when missing
-  std::vector<size_t> missing;         // the files without an area, in order
-  int64_t unused = 0;                  // rows of the table that no file took
+  std::vector<double> areaHa;   // per file; 0 when missing
+  std::vector<size_t> missing;  // the files without an area, in order
+  int64_t unused = 0;           // rows of the table that no file took
 };
 
 AreaAssignment assignAreas(const AreaTable& table, const std::vector<std::string>& fileNames,

@@ -15,11 +15,10 @@ TEST(AreaTable, ReadsAreasWithEitherDecimalMark) {
     double area;
   };
   const std::vector<Case> cases = {
-      {"0.25", true, 0.25},  {"0,25", true, 0.25},    {"2", true, 2.0},       {" 1.5 ", true, 1.5},
-      {"1e-2", true, 0.01},  {"0,1", true, 0.1},      {"0", false, 0},        {"-0.5", false, 0},
-      {"", false, 0},        {"abc", false, 0},       {"1.000,5", false, 0},  {"inf", false, 0},
-      {"nan", false, 0},     {"1e400", false, 0},     {"0x10", false, 0},     {"+1", false, 0},
-      {"1 5", false, 0},     {"0,25 ha", false, 0},   {"1e-400", false, 0},   {".", false, 0},
+      {"0.25", true, 0.25},  {"0,25", true, 0.25}, {"2", true, 2.0},      {" 1.5 ", true, 1.5}, {"1e-2", true, 0.01},
+      {"0,1", true, 0.1},    {"0", false, 0},      {"-0.5", false, 0},    {"", false, 0},       {"abc", false, 0},
+      {"1.000,5", false, 0}, {"inf", false, 0},    {"nan", false, 0},     {"1e400", false, 0},  {"0x10", false, 0},
+      {"+1", false, 0},      {"1 5", false, 0},    {"0,25 ha", false, 0}, {"1e-400", false, 0}, {".", false, 0},
   };
   for (const Case& c : cases) {
     double area = -1;
@@ -38,8 +37,12 @@ TEST(AreaTable, GoodTablesInEachForm) {
   const std::vector<Case> cases = {
       {"semicolon, decimal comma, CR LF", "Datei;Flaeche_ha\r\nPlot_1.txt;0,25\r\nL\xC3\xA4rche 2;1,5\r\n"},
       {"comma, decimal point, LF", "Datei,Flaeche_ha\nPlot_1.txt,0.25\nL\xC3\xA4rche 2,1.5\n"},
-      {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" "Datei;ha\r\nPlot_1.txt;0,25\r\nL\xC3\xA4rche 2;1,5"},
-      {"Windows-1252", "Name;Fl\xE4" "che\r\nPlot_1.txt;0,25\r\nL\xE4rche 2;1,5\r\n"},
+      {"UTF-8 with byte-order mark",
+       "\xEF\xBB\xBF"
+       "Datei;ha\r\nPlot_1.txt;0,25\r\nL\xC3\xA4rche 2;1,5"},
+      {"Windows-1252",
+       "Name;Fl\xE4"
+       "che\r\nPlot_1.txt;0,25\r\nL\xE4rche 2;1,5\r\n"},
       {"quotes, spaces and blank lines", "Datei , ha\n\n \"Plot_1.txt\" , \"0,25\"\n\nL\xC3\xA4rche 2 ,1.5\n\n"},
   };
   for (const Case& c : cases) {
@@ -81,7 +84,8 @@ TEST(AreaTable, EveryBadRowIsReportedWithItsLine) {
       {"no header", "A;0,5\nB;1\n", {{K::NoHeader, 1, "A", 0, 0}}},
       {"header only", "Datei;ha\r\n", {{K::NoRows, 0, "", 0, 0}}},
       {"empty", "", {{K::NoRows, 0, "", 0, 0}}},
-      {"several", "Datei;ha\nA;x\nA;1\nA;2\n;3\n",
+      {"several",
+       "Datei;ha\nA;x\nA;1\nA;2\n;3\n",
        {{K::BadArea, 2, "x", 0, 0},
         {K::DuplicateName, 3, "A", 0, 2},
         {K::DuplicateName, 4, "A", 0, 2},
@@ -105,11 +109,11 @@ TEST(AreaTable, FilesTakeTheirAreaByFileNameThenStemThenPlotName) {
   std::vector<AreaProblem> problems;
   AreaTable table = parseAreaTable(
       "Name;ha\n"
-      "Plot_1.txt;0,1\n"      // a file name
-      "Plot_2;0,2\n"          // a file name without its extension
-      "Bestand_No;0,3\n"      // a plot name (the first 10 characters)
-      "Plot_1;9\n"            // loses to the file name
-      "Andere.txt;5\n",       // no file of the run
+      "Plot_1.txt;0,1\n"  // a file name
+      "Plot_2;0,2\n"      // a file name without its extension
+      "Bestand_No;0,3\n"  // a plot name (the first 10 characters)
+      "Plot_1;9\n"        // loses to the file name
+      "Andere.txt;5\n",   // no file of the run
       &problems);
   ASSERT_TRUE(problems.empty());
   AreaAssignment assignment = assignAreas(table, {"Plot_1.txt", "Plot_2.txt", "Bestand_Nord_17.txt", "Plot_4.txt"},
