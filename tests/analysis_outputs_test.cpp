@@ -350,13 +350,14 @@ TEST(AnalysisOutputs, RAndPandasReadTheSemicolonDialectAsTheStandardOne) {
 TEST(AnalysisOutputs, GroupsBecomeOrderedInTheOrderOfTheCodes) {
   AnalysisRun run;
   ASSERT_TRUE(run.ok()) << run.errors();
-  const std::string order = "Gesamt\nFichte\nTanne\nKiefer\nL\u00E4rche\nBuche\nEiche\nDouglasie\nEdellaubholz\nLaubholz\n";
+  const std::string order =
+      "Gesamt\nFichte\nTanne\nKiefer\nL\u00E4rche\nBuche\nEiche\nDouglasie\nEdellaubholz\nLaubholz\n";
   std::string scripts = std::string(BIOMASSE_TESTS_DIR) + "/readers/";
   for (const Reader& reader : readers()) {
     SCOPED_TRACE(reader.name);
     REQUIRE_READER(reader);
-    std::vector<std::string> args = reader.name == "R" ? std::vector<std::string>{"--vanilla", scripts + "ordered_groups.R"}
-                                                       : std::vector<std::string>{scripts + "ordered_groups.py"};
+    std::vector<std::string> args = {scripts + "ordered_groups.py"};
+    if (reader.name == "R") args = {"--vanilla", scripts + "ordered_groups.R"};
     args.push_back(run.tidy);
     RunResult out = runProgramWithEnv(reader.program, args, "", {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
     ASSERT_EQ(out.exitStatus, 0) << out.err;

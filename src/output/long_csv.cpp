@@ -68,10 +68,12 @@ const std::vector<CsvColumn>& longCsvColumns(bool perHectare) {
                    "Buche, Eiche, Douglasie, Edellaubholz, Laubholz, nach ihrem Code 1 bis 9)",
                    groupNames()});
     all.push_back({"Baeume", "string", "",
-                   "alle B\u00E4ume (\u201Ealle\u201C), Totholz (\u201EToth\u201C) oder Fst-B\u00E4ume (\u201EFst\u201C)",
+                   "alle B\u00E4ume (\u201Ealle\u201C), Totholz (\u201EToth\u201C) oder Fst-B\u00E4ume "
+                   "(\u201EFst\u201C)",
                    namesOf(TreeSets)});
     all.push_back({"Teil", "string", "",
-                   "Biomasse gesamt (\u201Egesamt\u201C = Ag + Bg), oberirdisch (\u201EAg\u201C) oder unterirdisch (\u201EBg\u201C)",
+                   "Biomasse gesamt (\u201Egesamt\u201C = Ag + Bg), oberirdisch (\u201EAg\u201C) oder "
+                   "unterirdisch (\u201EBg\u201C)",
                    namesOf(Parts)});
     all.push_back({"Spalte", "string", "", "die Spalte des Werts in der breiten Tabelle (--format csv)"});
     if (perArea) {
@@ -80,7 +82,8 @@ const std::vector<CsvColumn>& longCsvColumns(bool perHectare) {
                      "geteilt durch Flaeche_ha"});
     } else {
       all.push_back({"Wert_t", "number", "t",
-                     "Summe der Fl\u00E4che in Tonnen, nicht durch eine Fl\u00E4che geteilt (der Wert der Ergebnistabelle)"});
+                     "Summe der Fl\u00E4che in Tonnen, nicht durch eine Fl\u00E4che geteilt (der Wert der "
+                     "Ergebnistabelle)"});
     }
     return all;
   };

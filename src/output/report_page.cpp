@@ -575,7 +575,8 @@ void addPlotSection(Page& page, const ReportData& data) {
   page.element("h2", "Die Fl\u00E4chen: Periode 1, Periode 11 und die \u00C4nderung");
   page.element("p",
                "Die Gesamtbiomasse (\u201EG t/ha\u201C) jeder Fl\u00E4che mit Baumzeilen in Periode 1 und 11 und ihre "
-               "\u00C4nderung (Periode 11 \u2212 Periode 1), " + inUnit(data) + ". Markiert ist ein Wert, der keine endliche Zahl "
+               "\u00C4nderung (Periode 11 \u2212 Periode 1), " + inUnit(data) +
+                   ". Markiert ist ein Wert, der keine endliche Zahl "
                "ist, eine Summe von genau 0 (\u201Enull\u201C) und ein Wert weit au\u00DFerhalb der anderen derselben "
                "Spalte: unter Q1 \u2212 1,5 \u00D7 IQR (\u201Eweit darunter\u201C) oder \u00FCber Q3 + 1,5 \u00D7 IQR "
                "(\u201Eweit dar\u00FCber\u201C), nach Tukey, mit den Quartilen der endlichen Werte der Spalte wie "

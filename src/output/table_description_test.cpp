@@ -57,8 +57,10 @@ TEST(TableDescription, DialectAndOrderedCategories) {
   std::string json = renderTableDescription(description);
   for (const char* part : {"\"delimiter\": \";\"", "\"unit\": \"t/ha\",\n        \"description\": \"Wert\",\n        "
                            "\"decimalChar\": \",\"",
-                           "\"categories\": [\"Gesamt\", \"Fichte\", \"L\u00E4rche\"],\n        \"categoriesOrdered\": true",
-                           "\"enum\": [\"Gesamt\", \"Fichte\", \"L\u00E4rche\"]", "\"missingValues\": [\"\", \"#ZAHL!\"]",
+                           "\"categories\": [\"Gesamt\", \"Fichte\", \"L\u00E4rche\"],\n        "
+                           "\"categoriesOrdered\": true",
+                           "\"enum\": [\"Gesamt\", \"Fichte\", \"L\u00E4rche\"]",
+                           "\"missingValues\": [\"\", \"#ZAHL!\"]",
                            "\"csvDialect\": \"semikolon\"", "\"perHectare\": true"}) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
   }

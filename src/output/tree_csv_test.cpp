@@ -52,7 +52,8 @@ TEST(TreeCsv, GroupNameBesideEveryCode) {
 
 TEST(TreeCsv, SpreadsheetDialectSeparatesBySemicolonsWithDecimalCommas) {
   EXPECT_EQ(csvHeaderLine(treeCsvColumns(), CsvDialect::Semicolon),
-            "\xEF\xBB\xBF" "Datei;Zeile;Periode;Baumart;Gruppe;Durchmesser_cm;Hoehe_m;Fst;Toth;zaehlt;Grund;Ag_kg;Bg_kg\r\n");
+            "\xEF\xBB\xBF"
+            "Datei;Zeile;Periode;Baumart;Gruppe;Durchmesser_cm;Hoehe_m;Fst;Toth;zaehlt;Grund;Ag_kg;Bg_kg\r\n");
   TreeLine line;
   line.period = 3;
   line.speciesGroup = 4;

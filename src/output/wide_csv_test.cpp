@@ -200,7 +200,8 @@ TEST(LongCsv, PerHectareRowsNameTheirColumnAndUnit) {
     size_t end = tidy.find("\r\n", start);
     std::string line = tidy.substr(start, end - start);
     start = end + 2;
-    std::string tail = ";" + wideCsvColumns(true)[4 + static_cast<size_t>(i)].name + ";" + wideFields[4 + static_cast<size_t>(i)];
+    size_t column = 4 + static_cast<size_t>(i);
+    std::string tail = ";" + wideCsvColumns(true)[column].name + ";" + wideFields[column];
     EXPECT_TRUE(line.ends_with(tail)) << line << " vs " << tail;
     EXPECT_TRUE(line.starts_with("P.txt;P;3;0,04;")) << line;
   }

@@ -375,7 +375,8 @@ std::string areaProblem(const std::string& path, const AreaProblem& problem) {
     case AreaProblemKind::EmptyName:
       return where + "der Name der Fl\u00E4che fehlt.";
     case AreaProblemKind::BadArea:
-      return where + quoted(problem.text) + " ist keine Fl\u00E4che in Hektar (erwartet: eine Zahl gr\u00F6\u00DFer als 0, "
+      return where + quoted(problem.text) +
+             " ist keine Fl\u00E4che in Hektar (erwartet: eine Zahl gr\u00F6\u00DFer als 0, "
              "mit Komma oder Punkt, z. B. 0,25).";
     case AreaProblemKind::DuplicateName:
       return where + quoted(problem.text) + " steht schon in Zeile " + std::to_string(problem.earlierLine) +
