@@ -305,6 +305,12 @@ TEST(PerHectare, RowsForFilesNotInTheRunAreLeftWithOneWarning) {
   EXPECT_TRUE(contains(result.err, warning)) << result.err;
   EXPECT_EQ(result.err.find(warning), result.err.rfind(warning)) << "one warning";
   EXPECT_TRUE(contains(result.err, "1 Warnung")) << result.err;
+
+  // An area table kept among the tree lists is no tree list of the run.
+  writeFile(run.data + "/flaechen.csv", readFile(run.root / "flaechen.csv"));
+  RunResult inside = run.run({"--format", "csv", "-o", "t.csv", "--flaechen", "Data/flaechen.csv"});
+  ASSERT_EQ(inside.exitStatus, 0) << inside.err;
+  EXPECT_EQ(parseCsv(readFile(run.root / "t.csv")).size(), 1u + 4 * Periods) << "the four plots only";
 }
 
 // The per-tree file names each code's group as the long table and the
