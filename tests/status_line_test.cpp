@@ -194,7 +194,7 @@ TEST(StatusLine, InterruptMessageStandsOnALineOfItsOwn) {
   std::vector<std::string> lines = pane.lines();
   SCOPED_TRACE(pane.screen());
   expectTidyScreen(lines, 40);
-  size_t stopped = indexOf(lines, "Der Lauf wurde abgebrochen (SIGINT).");
+  size_t stopped = indexOf(lines, "Der Lauf wurde abgebrochen (Strg+C).");
   ASSERT_LT(stopped, lines.size());
   ASSERT_GE(stopped, 1u);
   // The status line as the run ended stands above the message and agrees with it.

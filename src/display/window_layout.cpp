@@ -17,7 +17,11 @@ std::array<std::string, LineCount> linesOf(const Screen& screen, const DisplayTe
     lines[5] = texts.progress;
     lines[6] = screen.pass.progress;
   }
-  if (screen.stage == Stage::Finished) lines[1] = texts.finished;
+  if (screen.stage == Stage::Finished) {
+    lines[1] = texts.finished;
+    if (screen.passShown) lines[6] = screen.end.progress;
+    for (size_t i = 0; i < OutcomeLines && i < screen.end.outcome.size(); ++i) lines[BlockLines + i] = screen.end.outcome[i];
+  }
   return lines;
 }
 

@@ -23,8 +23,11 @@ TEST(WindowLayout, EachStageShowsItsLinesInTheBlock) {
   EXPECT_EQ(linesOf(screen, texts), (Lines{"C:\\Wald\\Data", "Datei Nr.:", "3", "Laufzeit (Sek.):", "0.5",
                                     "Fortschritt (%):", "66.6667"}));
   screen.stage = Stage::Finished;
-  EXPECT_EQ(linesOf(screen, texts), (Lines{"C:\\Wald\\Data", "Fertig...", "3", "Laufzeit (Sek.):", "0.5",
-                                    "Fortschritt (%):", "66.6667"}));
+  screen.end = {"100", {"3 Dateien verarbeitet", "5 Warnungen", "Details: C:\\Wald\\log.txt", "vierte", "zu viel"}, ""};
+  EXPECT_EQ(linesOf(screen, texts),
+            (Lines{"C:\\Wald\\Data", "Fertig...", "3", "Laufzeit (Sek.):", "0.5", "Fortschritt (%):", "100",
+                   "3 Dateien verarbeitet", "5 Warnungen", "Details: C:\\Wald\\log.txt", "vierte"}))
+      << "the final progress is 100, whatever the last pass screen showed; the outcome below the block";
 }
 
 }  // namespace

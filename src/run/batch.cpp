@@ -150,7 +150,7 @@ class BatchRun {
   RunStatus selectInputs() {
     std::string error;
     if (!fs_.listDirectory(options_.dataDir, &names_, &error)) {
-      return RunStatus::failed(messages::dataDirUnreadable(options_.dataDir, error));
+      return RunStatus::failed(messages::dataDirUnreadable(options_.dataDir, fs_.absolutePath(options_.dataDir), error));
     }
     std::sort(names_.begin(), names_.end(),
               [](const std::string& a, const std::string& b) { return entryNameLess(a, b); });
@@ -276,6 +276,7 @@ class BatchRun {
       ++summary_->filesSkipped;
       record_.skipped.push_back({path, messages::skipReason(info.kind, info.reason)});
     }
+    summary_->filesLeftOut = leftOut;
     if (leftOut > 0) warn(messages::moreFilesThanMaximum(options_.dataDir, options_.maxFiles, leftOut));
     if (files_.empty()) warn(messages::noInputFiles(options_.dataDir));
     warnOfSharedPlotNames();

@@ -74,6 +74,7 @@ constexpr int DiagnosticLinesShown = 20;  // warning lines per kind and run
 struct RunSummary {
   int64_t filesProcessed = 0;
   int64_t filesSkipped = 0;  // not a readable regular file, at listing or reading time
+  int64_t filesLeftOut = 0;  // tree lists beyond --max-files
   int64_t rowsWritten = 0;
   int64_t warnings = 0;
   std::array<DiagnosticTotal, DiagnosticKindCount> diagnostics{};
