@@ -421,7 +421,7 @@ class BatchRun {
         fileCount, jobs, 8 * jobs + 8,
         [&](int worker, int64_t index, Slot& slot) {
           size_t i = static_cast<size_t>(index);
-          RowOutputs outputs;
+          FileRowOptions outputs;
           outputs.format = options_.format;
           outputs.trees = trees_ != nullptr;
           if (csvNames) {

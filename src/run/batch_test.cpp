@@ -495,7 +495,7 @@ TEST(BatchPhases, CsvTableIsWrittenAnewOrTheEarlierOneStays) {
     std::string expected = csvHeaderLine(wideCsvColumns()), expectedTrees = csvHeaderLine(treeCsvColumns());
     for (const std::string& name : f.names) {
       FileRows rows;
-      RowOutputs outputs{TableFormat::Csv, true, name, name};
+      FileRowOptions outputs{TableFormat::Csv, true, name, name};
       computeFileRows(Precision::Legacy, f.fs.contents("Data/" + name), plotNameOf(name), &rows, outputs);
       expected += rows.tableText;
       expectedTrees += rows.treeText;
