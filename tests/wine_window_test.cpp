@@ -32,6 +32,19 @@ std::string unpackedProgram() {
   return (std::filesystem::path(windowsProgram()).parent_path() / "dist" / "biomasse.exe").string();
 }
 
+// tests/explorer.exe of the Windows build: starts a program as Explorer does
+// on a double-click, or as R does (tests/support/windows_starter.cpp).
+std::string windowsStarter() {
+  return (std::filesystem::path(windowsProgram()).parent_path() / "tests" / "explorer.exe").string();
+}
+
+// A Linux path as Wine's programs name it: drive Z:.
+std::string windowsPath(const std::string& path) {
+  std::string windows = "Z:" + std::filesystem::canonical(path).string();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
 // A start directory with Data/ holding count generated plots.
 struct RunDirectory {
   ScratchDir root;
@@ -159,7 +172,10 @@ TEST_F(WineWindowTest, FinalScreenShowsThePictureAndTheTextsUntilTheWindowIsClos
                                            {"3", TextX, 336},
                                            {"Laufzeit (Sek.):", TextX, 356},
                                            {"Fortschritt (%):", TextX, 388},
-                                           {"66.6667", TextX, 400}};
+                                           {"100", TextX, 400},
+                                           {"Verarbeitet: 3 Dateien", TextX, 428},
+                                           {"Warnungen: 0", TextX, 452},
+                                           {"Details: auf der Standardfehlerausgabe", TextX, 464}};
     Picture shot;
     bool shown = screenshotUntil(window, &shot, [&](const Picture& p) {
       return std::all_of(endScreen.begin(), endScreen.end(),
@@ -226,6 +242,99 @@ TEST_F(WineWindowTest, CloseWhenDoneEndsByItself) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_NE(result.err.find("12 Dateien verarbeitet"), std::string::npos) << result.err;
   EXPECT_EQ(linesWithoutRunTime(table), linesWithoutRunTime(run.linuxTable()));
+}
+
+// The zip unpacked, with a Data folder of four plots, a file without tree
+// lines and a subfolder: one file skipped, two warnings.
+struct UnpackedFolder : RunDirectory {
+  std::string program = root / "biomasse.exe";
+  UnpackedFolder() : RunDirectory(4) {
+    std::filesystem::path dist = std::filesystem::path(unpackedProgram()).parent_path();
+    std::filesystem::copy_file(dist / "biomasse.exe", program);
+    std::filesystem::copy(dist / "Intern", root / "Intern", std::filesystem::copy_options::recursive);
+    writeFile(data + "/leer.txt", "");
+    makeDir(data + "/Unterordner");
+  }
+};
+
+// --display auto waits for the window's close only after a double-click:
+// Explorer starts the program with a console of its own, shown, and is its
+// parent. The console is given back, the end screen tells the outcome, and
+// what the console would have shown is in the protocol beside the program.
+TEST_F(WineWindowTest, ADoubleClickGetsTheWindowWithTheOutcomeAndTheProtocol) {
+  ASSERT_TRUE(fileExists(windowsStarter())) << "script/build-windows builds it";
+  UnpackedFolder folder;
+  Window window = 0;
+  auto biomasse = startWithWindow(windowsStarter(), {windowsPath(folder.program)}, folder.root.path(), {}, false, &window);
+  ASSERT_NE(window, 0u) << biomasse->errorOutput();
+  const std::string protocol = windowsPath(folder.root.path()) + "\\Biomasse_Protokoll.txt";
+  const std::vector<TextAt> endScreen = {{"Fertig...", TextX, 324},
+                                         {"5", TextX, 336},
+                                         {"100", TextX, 400},
+                                         {"Verarbeitet: 5 Dateien", TextX, 428},
+                                         {"\u00DCbersprungen: 1   Ausgelassen (mehr als 2500): 0", TextX, 440},
+                                         {"Warnungen: 2", TextX, 452},
+                                         {"Details: " + protocol, TextX, 464}};
+  Picture shot;
+  bool shown = screenshotUntil(window, &shot, [&](const Picture& p) {
+    return std::all_of(endScreen.begin(), endScreen.end(),
+                       [&](const TextAt& line) { return showsText(p, line.text, line.x, line.y, TextSlack); });
+  });
+  ASSERT_EQ(shot.width, Width) << "no screenshot of the window";
+  savePicture(shot, buildPath("window-windows-double-click.png"));
+  EXPECT_TRUE(shown) << "see " << buildPath("window-windows-double-click.png");
+  expectText(shot, endScreen, TextSlack);
+
+  std::string text = readFile(folder.root / "Biomasse_Protokoll.txt");
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << "Notepad reads it as UTF-8";
+  for (const char* line : {"\u201EData\\Unterordner\u201C ist ein Verzeichnis und wird \u00FCbersprungen.\r\n",
+                           "\u201EData\\leer.txt\u201C enth\u00E4lt keine Baumzeile", "\r\nFertig...\r\n",
+                           "5 Dateien verarbeitet, 1 \u00FCbersprungen, 55 Zeilen geschrieben, 2 Warnungen"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+  EXPECT_TRUE(biomasse->running()) << "after a double-click the window waits to be closed";
+  screen.requestClose(window);
+  RunResult result;
+  ASSERT_TRUE(biomasse->wait(TimeoutMs, &result)) << "a close request ends the wait";
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(splitLines(readFile(folder.data + "/Zdatei_schreiben.txt")).size(), 1u + 5 * 11);
+}
+
+// Every other start ends by itself when the run is done, with no window.
+TEST_F(WineWindowTest, AStartByAnotherProgramNeverWaits) {
+  ASSERT_TRUE(fileExists(windowsStarter())) << "script/build-windows builds it";
+  struct Case {
+    std::string start;
+    std::string program;  // run by wine
+    std::vector<std::string> before;  // its arguments before biomasse.exe's path
+  };
+  const std::vector<Case> cases = {
+      {"from a shell, the output redirected (Python's subprocess, a pipe)", "", {}},
+      {"R's system2: a hidden console of its own", windowsStarter(), {"--hidden-console"}},
+      {"CREATE_NO_WINDOW: a console without a window", windowsStarter(), {"--no-window"}},
+      {"a new console, shown, by another program than Explorer (start, a scheduled task)", "start",
+       {"/wait", "/unix"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    UnpackedFolder folder;
+    std::vector<std::string> args = c.before;
+    std::string program = c.program.empty() ? folder.program : c.program;
+    if (c.program == "start") {
+      args.push_back(folder.program);
+    } else if (!c.program.empty()) {
+      args.push_back(windowsPath(folder.program));
+    }
+    args.insert(args.end(), {"--format", "csv", "-o", "x.csv", "Data"});
+    auto biomasse = start(program, args, folder.root.path(), {}, true);
+    std::string output = biomasse->readOutput(TimeoutMs);
+    RunResult result;
+    ASSERT_TRUE(biomasse->wait(TimeoutMs, &result)) << "the run ends by itself: nobody closes a window";
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(splitLines(readFile(folder.root / "x.csv")).size(), 1u + 5 * 11) << "every row is written";
+    EXPECT_EQ(screen.findWindow("Biomasse", 0), 0u) << "no window was opened";
+    EXPECT_FALSE(fileExists(folder.root / "Biomasse_Protokoll.txt")) << "the console was not given back";
+  }
 }
 
 }  // namespace
