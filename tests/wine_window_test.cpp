@@ -305,7 +305,8 @@ TEST_F(WineWindowTest, ADoubleClickGetsTheWindowWithTheOutcomeAndTheProtocol) {
                                          {"Verarbeitet: 7 Dateien", TextX, 428},
                                          {"\u00DCbersprungen: 1   Ausgelassen (mehr als 2500): 0", TextX, 440},
                                          {"Warnungen: 2", TextX, 452},
-                                         {"Details: " + protocol, TextX, 464}};
+                                         // The window holds 54 characters a line: the path's end.
+                                         {"Details: \u2026" + protocol.substr(protocol.size() - 44), TextX, 464}};
   Picture shot;
   bool shown = screenshotUntil(window, &shot, [&](const Picture& p) {
     return std::all_of(endScreen.begin(), endScreen.end(),

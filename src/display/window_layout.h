@@ -48,7 +48,8 @@ struct Screen {
 // the labels of texts. The end screen keeps the last pass screen's lines
 // under "Fertig...", so the final file number and run time stay in view,
 // with the final progress instead of the last pass screen's, and the first
-// OutcomeLines lines of the outcome below.
+// OutcomeLines lines of the outcome below, each cut to OutcomeColumns
+// characters: its label (up to ": "), "…" and its end.
 std::array<std::string, LineCount> linesOf(const Screen& screen, const DisplayTexts& texts);
 
 }  // namespace biomasse::window
