@@ -357,13 +357,13 @@ TEST_F(WineWindowTest, AStartByAnotherProgramNeverWaits) {
     } else if (!c.program.empty()) {
       args.push_back(windowsPath(folder.program));
     }
-    args.insert(args.end(), {"--format", "csv", "-o", "x.csv", "Data"});
+    args.insert(args.end(), {"-o", "x.txt", "Data"});
     auto biomasse = start(program, args, folder.folder, {}, true);
     std::string output = biomasse->readOutput(TimeoutMs);
     RunResult result;
     ASSERT_TRUE(biomasse->wait(TimeoutMs, &result)) << "the run ends by itself: nobody closes a window";
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(splitLines(readFile(folder.folder + "/x.csv")).size(), 1u + 7 * 11) << "every row is written";
+    EXPECT_EQ(splitLines(readFile(folder.folder + "/x.txt")).size(), 1u + 7 * 11) << "every row is written";
     EXPECT_EQ(screen.findWindow("Biomasse", 0), 0u) << "no window was opened";
     EXPECT_FALSE(fileExists(folder.folder + "/Biomasse_Protokoll.txt")) << "the console was not given back";
   }
