@@ -25,9 +25,9 @@ Middles buildMiddles() {
       text += ',';
       appendCsvText(text, windows1252ToUtf8(groupLabel(group)));
       text += ',';
-      text += TreeSets[kind / PartsPerSet];
+      text += longCsvTreeSet(kind);
       text += ',';
-      text += Parts[kind % PartsPerSet];
+      text += longCsvPart(kind);
       text += ',';
       text += valueColumn(group, kind).name;
       text += ',';
@@ -42,6 +42,9 @@ const Middles& middles() {
 }
 
 }  // namespace
+
+std::string_view longCsvTreeSet(int kind) { return TreeSets[kind / PartsPerSet]; }
+std::string_view longCsvPart(int kind) { return Parts[kind % PartsPerSet]; }
 
 const std::vector<CsvColumn>& longCsvColumns() {
   static const std::vector<CsvColumn> columns = [] {

@@ -21,6 +21,11 @@ namespace biomasse {
 
 const std::vector<CsvColumn>& longCsvColumns();
 
+// The Baeume and Teil texts of a kind (a value's group is groupLabel(),
+// its column valueColumn()), for whoever builds the long table otherwise.
+std::string_view longCsvTreeSet(int kind);
+std::string_view longCsvPart(int kind);
+
 // The 90 rows of one plot and period, CR LF after each.
 void appendLongCsvRows(std::string& out, std::string_view fileName, std::string_view plotName, int period,
                        const RowTonnes& tonnes);
