@@ -89,6 +89,7 @@ struct RowsBuilder {
       row.clear();
       const RowTonnes& tonnes = rows->tonnes[i] = rowTonnesOf<Arith>(totals[i].sums);
       int period = FirstPeriod + static_cast<int>(i);
+      if (!outputs.tableText) continue;
       switch (outputs.format) {
         case TableFormat::Legacy:
           appendRowFields(row, plotName, period, tonnes);

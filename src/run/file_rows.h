@@ -6,12 +6,12 @@
 // summing the lines of period P - 1. One read gives the same: a line of period
 // p (1 to 11) counts exactly when no earlier line has a period above p + 1.
 //
-// What else the worker writes is chosen by FileRowOptions: with the csv or long
-// format the rows as CSV text instead of the table's row starts, and with
-// trees the per-tree CSV rows of every line of periods 1 to 11 (a line is
-// passed over after a later period when an earlier line of the file has a
-// period of p + 2 or more; it then counts nowhere). Without them nothing of
-// that is computed.
+// What else the worker writes is chosen by FileRowOptions: with the csv or
+// long format the rows as CSV text instead of the table's row starts (or no
+// text at all, only the values), and with trees the per-tree CSV rows of
+// every line of periods 1 to 11 (a line is passed over after a later period
+// when an earlier line of the file has a period of p + 2 or more; it then
+// counts nowhere). Without them nothing of that is computed.
 //
 // While it reads, the file's diagnostics are noted, each kind with the number
 // of the first line concerned (1-based, lines as line_splitter.h splits them)
@@ -47,6 +47,7 @@ struct FileRowOptions {
   bool trees = false;         // the per-tree rows into FileRows::treeText
   std::string_view fileName;  // UTF-8, as the CSV files show it (csvFileName)
   std::string_view plotName;  // UTF-8 (csvPlotName); csv and long only
+  bool tableText = true;      // false: no row text, only the values (FileRows::tonnes)
 };
 
 struct FileRows {
