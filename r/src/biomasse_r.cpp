@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "biomass/tree_biomass.h"
+#include "in_process_run.h"
 #include "output/result_table_csv.h"
 #include "output/result_table_reader.h"
 #include "output/wide_csv.h"
@@ -36,8 +37,13 @@ Rcpp::CharacterVector utf8Vector(const std::vector<std::string>& texts) {
 
 Precision precisionOf(const std::string& name) { return name == "double" ? Precision::Double : Precision::Legacy; }
 
+// A value rounded to single precision, as the program reads its fields. Not
+// inlined: GCC 12 at -O2 pairs the two conversions of a diameter and a
+// height for its SLP vectorizer and then drops the pair as if it did nothing.
+[[gnu::noinline]] double singlePrecision(double x) { return static_cast<double>(static_cast<float>(x)); }
+
 // One tree's Ag and Bg in the chosen arithmetic; the inputs rounded to single
-// precision first, as the program reads them.
+// precision first.
 template <typename Arith>
 void computeTrees(const Rcpp::IntegerVector& species, const Rcpp::NumericVector& diameter,
                   const Rcpp::NumericVector& height, Rcpp::NumericVector& ag, Rcpp::NumericVector& bg,
@@ -55,8 +61,8 @@ void computeTrees(const Rcpp::IntegerVector& species, const Rcpp::NumericVector&
       continue;
     }
     tree.clear();
-    tree.diameter = static_cast<double>(static_cast<float>(d));
-    tree.height = static_cast<double>(static_cast<float>(h));
+    tree.diameter = singlePrecision(d);
+    tree.height = singlePrecision(h);
     if (!tree.computeSpecies(code)) {
       ag[i] = bg[i] = NA_REAL;
       ++*invalidSpecies;
@@ -145,13 +151,13 @@ SEXP biomasse_read_result_table(SEXP pathSexp) {
   const std::vector<CsvColumn>& columns = resultTableCsvColumns();
   const R_xlen_t n = static_cast<R_xlen_t>(sink.rows.size());
   Rcpp::List table(columns.size());
-  Rcpp::IntegerVector run(n), period(n);
-  Rcpp::NumericVector line(n), runtime(n);
+  Rcpp::IntegerVector run(n), period(n), line(n);
+  Rcpp::NumericVector runtime(n);
   Rcpp::CharacterVector plot(n);
   for (R_xlen_t i = 0; i < n; ++i) {
     const TableRow& row = sink.rows[static_cast<size_t>(i)];
     run[i] = row.run;
-    line[i] = static_cast<double>(row.lineNumber);
+    line[i] = row.lineNumber <= INT32_MAX ? static_cast<int>(row.lineNumber) : NA_INTEGER;
     SET_STRING_ELT(plot, i, utf8String(csvPlotName(row.plotName)));
     period[i] = row.period;
     runtime[i] = row.runtimeSeconds;
@@ -186,6 +192,7 @@ namespace {
 const R_CallMethodDef CallEntries[] = {
     {"biomasse_tree_biomass", reinterpret_cast<DL_FUNC>(&biomasse_tree_biomass), 4},
     {"biomasse_read_result_table", reinterpret_cast<DL_FUNC>(&biomasse_read_result_table), 1},
+    {"biomasse_run_batch", reinterpret_cast<DL_FUNC>(&biomasse_run_batch), 6},
     {nullptr, nullptr, 0},
 };
 

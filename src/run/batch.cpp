@@ -173,7 +173,7 @@ class BatchRun {
         [&](int worker, int64_t index, Slot& slot) {
           size_t i = static_cast<size_t>(index);
           FileRowOptions options = rowOptions;
-          options.trees = trees_ != nullptr;
+          options.trees = rowOptions.trees || trees_ != nullptr;  // a sink may keep the trees itself
           if (!csvFileNames_.empty()) {
             options.fileName = csvFileNames_[i];
             options.plotName = csvPlotNames_[i];
@@ -205,7 +205,7 @@ class BatchRun {
   void prepareNames() {
     plotNames_.resize(files_.size());
     for (size_t i = 0; i < files_.size(); ++i) plotNames_[i] = plotNameOf(files_[i].name);
-    if (sink_.rowOptions().format == TableFormat::Legacy && !trees_) return;
+    if (sink_.rowOptions().format == TableFormat::Legacy && !sink_.rowOptions().trees && !trees_) return;
     for (size_t i = 0; i < files_.size(); ++i) {
       csvFileNames_.push_back(csvFileName(files_[i].name));
       csvPlotNames_.push_back(csvPlotName(plotNames_[i]));

@@ -16,8 +16,8 @@ test_that("the in-process run has the wide table's columns, one row per file and
 })
 
 test_that("the long form holds the wide form's values, one row per value", {
-  wide <- run_batch(data_dir(), max_files = 2, jobs = 2)
-  long <- run_batch(data_dir(), format = "long", max_files = 2, jobs = 2)
+  wide <- suppressWarnings(run_batch(data_dir(), max_files = 2, jobs = 2))
+  long <- suppressWarnings(run_batch(data_dir(), format = "long", max_files = 2, jobs = 2))
   expect_equal(names(long), c("Datei", "Plot_Name", "Periode", "Gruppe", "Baeume", "Teil", "Spalte", "Wert_t"))
   expect_equal(nrow(long), 2 * 11 * 90)
   expect_identical(long$Wert_t, as.vector(t(as.matrix(wide[, -(1:3)]))))
