@@ -8,7 +8,8 @@
   and Bg in kilograms. The program's own run, in R, with nothing written.
 }
 \usage{
-tree_rows(data_dir = "Data", precision = c("legacy", "double"), jobs = NULL, max_files = 2500)
+tree_rows(data_dir = "Data", precision = c("legacy", "double"), jobs = NULL,
+          max_files = 2500)
 }
 \arguments{
   \item{data_dir}{the directory of tree lists.}
