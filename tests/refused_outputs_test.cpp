@@ -101,9 +101,10 @@ void checkAll(Runner run, bool windows) {
     if (c.linuxOnly && windows) continue;
     SCOPED_TRACE(c.name);
     Start start;
-    if (!windows && !addLinuxEntries(start) && c.linuxOnly) {
-      ADD_FAILURE() << "mknod failed";
-      continue;
+    bool device = !windows && addLinuxEntries(start);
+    if (!windows && !device && std::string(c.name) == "one device twice") {
+      EXPECT_NE(geteuid(), 0u) << "mknod failed as root";
+      continue;  // a device node needs root
     }
     std::vector<std::string> args = {"--display", "none"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -122,8 +123,24 @@ void checkAll(Runner run, bool windows) {
 }
 
 TEST(RefusedOutputs, CollisionsAndOutputsOntoInputsAreUsageErrorsThatChangeNothing) {
-  if (geteuid() != 0) GTEST_SKIP() << "the null device in the test's folder needs root";
   checkAll([](const std::vector<std::string>& args, const std::string& cwd) { return runBiomasse(args, cwd); }, false);
+}
+
+// --convert-table writes its CSV anew over -o: onto the table it reads, the
+// table would be gone.
+TEST(RefusedOutputs, AConversionOntoTheTableItReadsIsAUsageErrorThatChangesNothing) {
+  Start start;
+  std::filesystem::create_hard_link(start.root / "t.txt", start.root / "verweis.txt");
+  for (const char* output : {"t.txt", "./t.txt", "aus/../t.txt", "verweis.txt"}) {
+    SCOPED_TRACE(output);
+    std::map<std::string, std::string> before = snapshot(start.root.path());
+    RunResult run = runBiomasse({"--convert-table", "t.txt", "-o", output}, start.root.path());
+    EXPECT_EQ(run.exitStatus, 2) << run.err;
+    EXPECT_NE(run.err.find("--convert-table liest"), std::string::npos) << run.err;
+    EXPECT_EQ(snapshot(start.root.path()), before);
+  }
+  RunResult elsewhere = runBiomasse({"--convert-table", "t.txt", "-o", "aus/t.csv"}, start.root.path());
+  EXPECT_EQ(elsewhere.exitStatus, 0) << elsewhere.err;
 }
 
 RunResult runWindows(const std::vector<std::string>& args, const std::string& cwd) {
