@@ -151,7 +151,8 @@ class FileSystem {
   // beside path (those of the same directory); nullptr with *error set when
   // the lock cannot be had.
   virtual std::unique_ptr<ReplaceLock> lockReplacing(const std::string& path, std::string* error) = 0;
-  // The absolute form of a path, for messages; the path itself when unknown.
+  // The absolute form of a path, for messages: a relative path that does not
+  // exist is taken from the working directory; the path itself when unknown.
   virtual std::string absolutePath(const std::string& path) = 0;
   // The form of a path that two paths naming the same place (whether a file
   // is there or not) share, for comparing them: absolute, "." and ".." and

@@ -32,7 +32,7 @@ class RecordingDisplay : public Display {
   int frameIntervalMs() const override { return 100; }
   void showMessage(const std::string& text) override { messages.push_back(text); }
   void showError(const std::string& text) override { messages.push_back(text); }
-  void showFinished(const std::string&) override {}
+  void showFinished(const EndScreen&) override {}
   void waitForClose() override {}
 
   bool saw(const std::string& part) const {
@@ -138,7 +138,8 @@ TEST(BatchPhases, FailuresBeforeTheFirstWriteCreateNothing) {
   };
   const Case cases[] = {
       {"listing fails", [](Fixture& f) { f.fs.listFails = "Keine Berechtigung"; },
-       "Fehler: Das Datenverzeichnis \u201EData\u201C kann nicht gelesen werden: Keine Berechtigung"},
+       "Fehler: Das Datenverzeichnis \u201EData\u201C (/fake/Data) kann nicht gelesen werden: Keine Berechtigung. "
+       "Ohne Angabe eines Ordners liest Biomasse den Ordner \u201EData\u201C im Startverzeichnis \u201E/fake\u201C."},
       {"table cannot be opened", [](Fixture& f) { f.fs.appendOpenFails[Table] = "Keine Berechtigung"; },
        "kann nicht zum Anh\u00E4ngen ge\u00F6ffnet werden: Keine Berechtigung"},
       {"log cannot be created",
@@ -653,6 +654,17 @@ TEST(BatchTrees, ATreeListChangedBeforeItsSecondReadingEndsTheRunWithoutItsRows)
   EXPECT_EQ(f.fs.contents(Table), f.expectedRun(1)) << "the table ends with the file before";
 }
 
+TEST(BatchTrees, AnInterruptWhileAFilesRowsAreReadAgainStopsBeforeThatFile) {
+  BigPlots f;
+  f.options.jobs = 1;   // opens: Plot_1, Plot_2, Plot_2 again
+  f.fs.interruptAtOpen = 3;
+  RunStatus status = f.run();
+  EXPECT_EQ(status.exitStatus, 128 + FakeInterrupts::Sigint) << status.message;
+  EXPECT_EQ(f.fs.contents(Table), f.expectedRun(1)) << "the table ends with the file before";
+  EXPECT_FALSE(f.fs.exists("baeume.csv"));
+  EXPECT_FALSE(f.fs.exists("baeume.csv.tmp"));
+}
+
 // A sink of a caller's own: it keeps each file's values, as a library caller
 // (the R package) does, and says what it was asked to do.
 class KeepingSink : public TableSink {
@@ -750,4 +762,34 @@ TEST(BatchSink, ACallersSinkGetsEveryFilesValuesInListingOrderAndNoTableIsWritte
 }
 
 }  // namespace
+// A caller's sink that keeps the per-tree rows itself gets all of them with
+// each file, whatever their size, and no per-tree file is written.
+class TreeKeepingSink : public KeepingSink {
+ public:
+  FileRowOptions rowOptions() const override {
+    FileRowOptions options = KeepingSink::rowOptions();
+    options.trees = true;
+    return options;
+  }
+  bool take(const SinkFile& file) override {
+    treeText += file.rows.treeText;
+    return KeepingSink::take(file);
+  }
+  std::string treeText;
+};
+
+TEST(BatchSink, ASinkThatAsksForTheTreesGetsEveryFilesPerTreeRowsBigOnesWhole) {
+  BigPlots f;
+  f.options.treesPath.clear();
+  TreeKeepingSink sink;
+  RunStatus status = runBatch(f.options, RunSystem{f.fs, f.clock, f.interrupts}, f.display, &f.summary, sink);
+  ASSERT_TRUE(status.ok()) << status.message;
+  std::string expected = f.expectedTrees();
+  expected.erase(0, csvHeaderLine(treeCsvColumns()).size());
+  EXPECT_EQ(sink.treeText.size(), expected.size());
+  EXPECT_TRUE(sink.treeText == expected) << "the rows of each file, in listing order";
+  EXPECT_FALSE(f.fs.exists("baeume.csv"));
+  EXPECT_FALSE(f.fs.exists(Table));
+}
+
 }  // namespace biomasse

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "build_info.h"
+#include "input/area_table.h"
+#include "output/csv_text.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
+#include "run/help_wrap.h"
 #include "run/messages.h"
 
 namespace biomasse {
@@ -175,6 +178,36 @@ class ValueOptions {
   std::string rejected_;  // the first value not accepted
 };
 
+// On Windows "/?" and "-?" ask for the help, as with the system's own programs.
+bool asksForHelpTheWindowsWay(int argc, char** argv) {
+  if (!windowsConventions()) return false;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "/?" || argument == "-?") return true;
+  }
+  return false;
+}
+
+// The plots' areas and the CSV dialect.
+void addTableFormOptions(ValueOptions& values, RunOptions& run) {
+  const messages::HelpTexts& help = messages::helpTexts();
+  values.add("--flaeche", help.plotArea, help.areaValue, messages::usageArea(),
+             [&](const std::string& text) { return readArea(text, &run.plotAreaHa); });
+  values.add("--flaechen", help.areas, help.fileValue, messages::usageFileName(false),
+             [&](const std::string& text) { return readFileName(text, false, &run.areasPath); });
+  const Choices<CsvDialect> dialects{{{std::string(csvDialectName(CsvDialect::Standard)), CsvDialect::Standard},
+                                      {std::string(csvDialectName(CsvDialect::Semicolon)), CsvDialect::Semicolon}}};
+  values.add("--csv-dialect", help.csvDialect, help.modeValue, dialects.accepted(),
+             [&run, dialects](const std::string& text) { return dialects.read(text, &run.csvDialect); });
+}
+
+// The areas are one area or a table, not both. Empty when the options fit
+// together, else the usage error.
+std::string tableFormProblem(const RunOptions& run) {
+  if (run.plotAreaHa > 0 && !run.areasPath.empty()) return messages::areaOptionsTogether();
+  return "";
+}
+
 }  // namespace
 
 bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exitStatus) {
@@ -183,6 +216,9 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
 
   const messages::HelpTexts& help = messages::helpTexts();
   CLI::App app(help.description, "biomasse");
+  // Every argument that begins with "/" is a path, on Windows too ("/Daten/Lauf7",
+  // "//server/share/Data"): no options in the Windows style.
+  app.allow_windows_style_options(false);
   app.footer(help.footer);
   for (const auto& [label, text] : help.labels) app.get_formatter()->label(label, text);
   app.get_formatter()->column_width(34);
@@ -229,13 +265,15 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
   values.add("--display", help.display, help.modeValue, modes.accepted(), [&](const std::string& text) { return modes.read(text, &display.mode); });
   values.add("--convert-table", help.convertTable, help.fileValue, messages::usageFileName(false),
              [&](const std::string& text) { return readFileName(text, false, &commandLine->convertTable); });
+  addTableFormOptions(values, run);
   app.add_flag("--close-when-done", display.closeWhenDone, help.closeWhenDone)->disable_flag_override();
   app.add_flag("-q,--quiet", display.quiet, help.quiet)->disable_flag_override();
 
   try {
+    if (asksForHelpTheWindowsWay(argc, argv)) throw CLI::CallForHelp();
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    writeStandardOutput(app.help());
+    writeStandardOutput(wrapHelp(app.help(), standardOutputColumns()));
     *exitStatus = 0;
     return false;
   } catch (const CLI::CallForVersion&) {
@@ -259,6 +297,11 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
   if (run.format != TableFormat::Legacy && run.outputPath.empty()) {
     writeStandardError(messages::usagePrefix() + messages::formatNeedsOutput(formatName(run.format)) + "\n" +
                        messages::usageHelpHint() + "\n");
+    *exitStatus = 2;
+    return false;
+  }
+  if (std::string problem = tableFormProblem(run); !problem.empty()) {
+    writeStandardError(messages::usagePrefix() + problem + "\n" + messages::usageHelpHint() + "\n");
     *exitStatus = 2;
     return false;
   }

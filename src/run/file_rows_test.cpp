@@ -253,14 +253,43 @@ TEST(FileRows, TreeRowsOnlyWhenAskedOnePerLineOfPeriodsOneToEleven) {
     start = end + 2;
   }
   ASSERT_EQ(lines.size(), 5u) << "the heading and period 12 give no row";
-  EXPECT_EQ(lines[0].rfind("\"P,1.txt\",2,1,1,20,18,0,0,TRUE,,", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[2], "\"P,1.txt\",4,1,3,22,19,0,0,FALSE,hinter einer sp\u00E4teren Periode,,");
-  EXPECT_EQ(lines[3], "\"P,1.txt\",5,3,0,25,20,0,0,FALSE,Baumartencode au\u00DFerhalb 1 bis 9,,");
+  EXPECT_EQ(lines[0].rfind("\"P,1.txt\",2,1,1,Fichte,20,18,0,0,TRUE,,", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[2], "\"P,1.txt\",4,1,3,Kiefer,22,19,0,0,FALSE,hinter einer sp\u00E4teren Periode,,");
+  EXPECT_EQ(lines[3], "\"P,1.txt\",5,3,0,,25,20,0,0,FALSE,Baumartencode au\u00DFerhalb 1 bis 9,,");
   EXPECT_NE(lines[4].find(",TRUE,,"), std::string::npos) << "a height of 0 counts, its Ag is not finite";
   // Ag of the first line, to all digits, is what the period's Fichte Ag holds.
   size_t agAt = lines[0].find(",TRUE,,") + 7;
   double ag = std::strtod(lines[0].c_str() + agAt, nullptr);
   EXPECT_EQ(ag / 1000.0, withTrees.tonnes[0].values[1][KindAg]);
+}
+
+// A table among the input is no tree list: nothing of it is read, in memory
+// or from a file in blocks. A tree list is none however it begins.
+TEST(FileRows, ATablesHeaderFirstMakesTheFileNoTreeList) {
+  const std::string rows = treeLine(1, 1, 20, 18) + treeLine(2, 1, 21, 19);
+  testing::FakeFileSystem fs;
+  struct Case {
+    std::string bytes;
+    bool isTable;
+  };
+  const Case cases[] = {{headerLine() + rows, true},
+                        {"\xEF\xBB\xBF" "Datei,Plot_Name,Periode,G_t\n" + rows, true},
+                        {"Kopfzeile\r\n" + rows, false},
+                        {rows + headerLine(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 20));
+    FileRows inMemory, read;
+    computeFileRows(Precision::Legacy, c.bytes, "P", &inMemory);
+    fs.addFile("t.txt", c.bytes);
+    ReadBuffer buffer;
+    std::string error;
+    ASSERT_TRUE(readFileRows(fs, Precision::Legacy, "t.txt", "P", &buffer, &read, &error)) << error;
+    EXPECT_EQ(inMemory.isTable, c.isTable);
+    EXPECT_EQ(read.isTable, c.isTable);
+    if (!c.isTable) {
+      EXPECT_GT(read.tonnes[0].values[0][0], 0.0);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/system.h"
 #include "platform/text_encoding.h"
+#include "run/batch.h"
 
 namespace biomasse::messages {
 
@@ -29,8 +30,23 @@ std::string listed(const std::vector<std::string>& words, const char* last) {
 }
 }  // namespace
 
-std::string dataDirUnreadable(const std::string& dir, const std::string& reason) {
-  return "Fehler: Das Datenverzeichnis " + quoted(dir) + " kann nicht gelesen werden: " + reason;
+std::string dataDirUnreadable(const std::string& dir, const std::string& absolute, const std::string& reason) {
+  std::string text = "Fehler: Das Datenverzeichnis " + quoted(dir);
+  if (!absolute.empty() && absolute != dir) text += " (" + absolute + ")";
+  text += " kann nicht gelesen werden: " + reason + ".";
+  if (dir != RunOptions{}.dataDir) return text;
+  // Not given: where the program looked, and how to start it.
+  size_t separator = absolute.find_last_of(windowsConventions() ? "\\/" : "/");
+  std::string startDir = separator == std::string::npos ? std::string() : absolute.substr(0, std::max<size_t>(separator, 1));
+  if (!startDir.empty()) {
+    text += " Ohne Angabe eines Ordners liest Biomasse den Ordner " + quoted(dir) + " im Startverzeichnis " +
+            quoted(startDir) + ".";
+  }
+  text += " Legen Sie die Baumlisten in einen Ordner " + quoted(dir) +
+          " neben das Programm und starten Sie es von dort, oder geben Sie den Ordner beim Aufruf an: "
+          "biomasse ORDNER.";
+  if (windowsConventions()) text += " Oder ziehen Sie den Ordner mit der Maus auf biomasse.exe.";
+  return text;
 }
 std::string resultFileUnopenable(const std::string& path, const std::string& reason) {
   return "Fehler: Die Ergebnisdatei " + quoted(path) + " kann nicht zum Anh\u00E4ngen ge\u00F6ffnet werden: " + reason;
@@ -234,6 +250,12 @@ std::string conversionUnwritable(const std::string& path, const std::string& rea
   return "Fehler: Die CSV-Datei " + quoted(path) + " kann nicht geschrieben werden: " + reason +
          ". Eine fr\u00FChere Datei unter diesem Namen bleibt unver\u00E4ndert.";
 }
+std::string inMemoryTableName() { return "(Tabelle im Speicher)"; }
+std::string userInterruptName() { return "Strg+C"; }
+std::string inMemoryRunInterrupted(const std::string& interrupt, int64_t filesDone, int64_t fileCount) {
+  return "Der Lauf wurde abgebrochen (" + interrupt + ") nach " + std::to_string(filesDone) + " von " +
+         std::to_string(fileCount) + " Dateien; es gibt keine Tabelle.";
+}
 std::string convertNeedsOutput() {
   return "--convert-table braucht -o DATEI (die CSV-Datei, die geschrieben wird) oder -o - f\u00FCr die "
          "Standardausgabe.";
@@ -266,6 +288,27 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
   if (!found.empty()) text += found + ".";
   return text;
 }
+
+std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
+                                          int64_t warnings, const std::string& details) {
+  std::vector<std::string> lines;
+  lines.push_back("Verarbeitet: " + filesText(files));
+  lines.push_back("\u00DCbersprungen: " + std::to_string(skipped) + "   Ausgelassen (mehr als " +
+                  std::to_string(maxFiles) + "): " + std::to_string(leftOut));
+  lines.push_back("Warnungen: " + std::to_string(warnings));
+  lines.push_back("Details: " + details);
+  return lines;
+}
+std::string protocolHeading(const std::string& version, const std::string& dateTime, const std::string& dataDir) {
+  return "Biomasse " + version + ", Lauf vom " + dateTime + ", Datenverzeichnis " + quoted(dataDir);
+}
+std::string protocolWriteFailed(const std::string& path, const std::string& reason) {
+  return "Fehler: Das Protokoll " + quoted(path) + " kann nicht geschrieben werden: " + reason +
+         ". Die Ergebnistabelle ist vollst\u00E4ndig geschrieben.";
+}
+std::string detailsInTerminal() { return "im Terminal"; }
+std::string detailsOnStandardError() { return "auf der Standardfehlerausgabe"; }
+std::string detailsNowhere() { return "keine (--quiet)"; }
 
 std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount) {
   int64_t n = found.count;
@@ -404,6 +447,69 @@ std::string formatNeedsOutput(const std::string& format) {
 }
 std::string usageFraction() {
   return "einen Anteil gr\u00F6\u00DFer als 0 und h\u00F6chstens 1, mit Punkt (z. B. 0.47)";
+}
+
+std::string usageArea() {
+  return "eine Fl\u00E4che in Hektar gr\u00F6\u00DFer als 0, mit Komma oder Punkt (z. B. 0,25 oder 0.25)";
+}
+std::string areaOptionsTogether() {
+  return "--flaeche und --flaechen schlie\u00DFen einander aus: eine Fl\u00E4che f\u00FCr alle Dateien oder eine "
+         "Tabelle mit der Fl\u00E4che jeder Datei.";
+}
+std::string areasWithoutOutput() {
+  return "Warnung: Die Fl\u00E4chen (--flaeche, --flaechen) ergeben Werte in t/ha nur in --format csv oder long und im "
+         "Bericht (--report); die Ergebnistabelle (--format legacy) bleibt in Tonnen je Fl\u00E4che.";
+}
+std::string dialectWithoutCsv() {
+  return "Warnung: --csv-dialect gilt f\u00FCr die CSV-Dateien (--format csv oder long, --trees); dieser Lauf "
+         "schreibt keine.";
+}
+
+std::string areaTableUnreadable(const std::string& path, const std::string& reason) {
+  return "Fehler: Die Fl\u00E4chentabelle " + quoted(path) + " (--flaechen) kann nicht gelesen werden: " + reason;
+}
+std::string areaProblem(const std::string& path, const AreaProblem& problem) {
+  std::string where = "Fehler: Fl\u00E4chentabelle " + quoted(path);
+  if (problem.line > 0) where += ", Zeile " + std::to_string(problem.line);
+  where += ": ";
+  switch (problem.kind) {
+    case AreaProblemKind::FieldCount:
+      return where + "zwei Felder erwartet (Name und Fl\u00E4che in ha), gefunden: " + std::to_string(problem.count) +
+             (problem.count > 2 ? " (eine Dezimalzahl mit Komma braucht Anf\u00FChrungszeichen, wenn Kommas die "
+                                  "Felder trennen, oder Semikolons als Trenner)"
+                                : "") +
+             ".";
+    case AreaProblemKind::OpenQuote:
+      return where + "ein Anf\u00FChrungszeichen wird nicht geschlossen.";
+    case AreaProblemKind::EmptyName:
+      return where + "der Name der Fl\u00E4che fehlt.";
+    case AreaProblemKind::BadArea:
+      return where + quoted(problem.text) +
+             " ist keine Fl\u00E4che in Hektar (erwartet: eine Zahl gr\u00F6\u00DFer als 0, "
+             "mit Komma oder Punkt, z. B. 0,25).";
+    case AreaProblemKind::DuplicateName:
+      return where + quoted(problem.text) + " steht schon in Zeile " + std::to_string(problem.earlierLine) +
+             "; jeder Name darf nur einmal vorkommen.";
+    case AreaProblemKind::NoHeader:
+      return where + "die erste Zeile ist die Kopfzeile (z. B. \u201EDatei;Flaeche_ha\u201C), hier stehen schon "
+             "Werte (" + quoted(problem.text) + ").";
+    case AreaProblemKind::NoRows:
+      break;
+  }
+  return where + "keine Zeile mit einer Fl\u00E4che.";
+}
+std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths) {
+  std::string list;
+  for (size_t i = 0; i < filePaths.size() && i < PathsNamed; ++i) list += (i > 0 ? ", " : "") + quoted(filePaths[i]);
+  if (filePaths.size() > PathsNamed) list += " und " + std::to_string(filePaths.size() - PathsNamed) + " weitere";
+  return "Fehler: Die Fl\u00E4chentabelle " + quoted(tablePath) + " hat keine Fl\u00E4che f\u00FCr " +
+         filesText(static_cast<int64_t>(filePaths.size())) + " des Laufs (gesucht: der Dateiname, der Name ohne "
+         "Endung, der Fl\u00E4chenname aus den ersten 10 Zeichen): " + list + ".";
+}
+std::string areasUnused(const std::string& tablePath, int64_t rows) {
+  return "Warnung: " + std::to_string(rows) + (rows == 1 ? " Zeile" : " Zeilen") + " der Fl\u00E4chentabelle " +
+         quoted(tablePath) + " " + (rows == 1 ? "geh\u00F6rt" : "geh\u00F6ren") +
+         " zu keiner Datei dieses Laufs und " + (rows == 1 ? "bleibt" : "bleiben") + " unbenutzt.";
 }
 
 std::string windowUnavailable(const WindowFailure& failure) {
@@ -563,7 +669,7 @@ std::string exitStatusHelp(const std::vector<InterruptKind>& kinds) {
     statuses += (i > 0 ? "/" : "") + std::to_string(kinds[i].exitStatus);
     names += (i == 0 ? "" : i + 1 == kinds.size() ? " oder " : ", ") + kinds[i].name;
   }
-  return "Exit-Status: 0 Lauf erfolgreich (Warnungen m\u00F6glich), 1 Lauf fehlgeschlagen, 2 falscher Aufruf,\n" +
+  return "Exit-Status: 0 Lauf erfolgreich (Warnungen m\u00F6glich), 1 Lauf fehlgeschlagen, 2 falscher Aufruf, " +
          statuses + " abgebrochen durch " + names + " (die Tabelle endet mit einer ganzen Zeile).\n";
 }
 
@@ -574,21 +680,31 @@ const HelpTexts& helpTexts() {
     HelpTexts t;
     t.description =
         "Biomasse berechnet aus einem Verzeichnis von Baumlisten (eine Datei je Probefl\u00E4che, eine Zeile je "
-        "Baum\n"
-        "und Periode) die ober- und unterirdische Biomasse je Fl\u00E4che und Periode 1 bis 11, gesamt und f\u00FCr\n"
-        "neun Baumartengruppen, f\u00FCr alle B\u00E4ume, das Totholz (\"Toth\") und die \"Fst\"-B\u00E4ume.\n"
-        "Jeder Lauf h\u00E4ngt an die Ergebnistabelle eine Kopfzeile und je Datei elf Zeilen an (Tabulator-getrennt,\n"
+        "Baum und Periode) die ober- und unterirdische Biomasse je Fl\u00E4che und Periode 1 bis 11, gesamt und "
+        "f\u00FCr neun Baumartengruppen, f\u00FCr alle B\u00E4ume, das Totholz (\"Toth\") und die \"Fst\"-B\u00E4ume. "
+        "Jeder Lauf h\u00E4ngt an die Ergebnistabelle eine Kopfzeile und je Datei elf Zeilen an (Tabulator-getrennt, "
         "Windows-1252, CR LF).";
+    // The examples with the commands and paths of the system the program runs on.
+    const bool windows = windowsConventions();
     t.footer =
-        "Beispiele:\n"
-        "  biomasse                       liest ./Data, h\u00E4ngt an Data/Zdatei_schreiben.txt an\n"
-        "  biomasse -o ergebnis.txt Lauf7 liest ./Lauf7, h\u00E4ngt an ergebnis.txt an\n"
-        "  biomasse -o - Data | less      schreibt die Tabelle auf die Standardausgabe\n"
+        std::string("Beispiele:\n") +
+        (windows ? "  biomasse                       liest .\\Data, h\u00E4ngt an Data\\Zdatei_schreiben.txt an\n"
+                   "  biomasse -o ergebnis.txt Lauf7 liest .\\Lauf7, h\u00E4ngt an ergebnis.txt an\n"
+                   "  biomasse -o - Data | more      schreibt die Tabelle auf die Standardausgabe\n"
+                   "  biomasse D:\\Daten\\Lauf7        liest D:\\Daten\\Lauf7 (oder den Ordner mit der Maus auf "
+                   "biomasse.exe ziehen)\n"
+                 : "  biomasse                       liest ./Data, h\u00E4ngt an Data/Zdatei_schreiben.txt an\n"
+                   "  biomasse -o ergebnis.txt Lauf7 liest ./Lauf7, h\u00E4ngt an ergebnis.txt an\n"
+                   "  biomasse -o - Data | less      schreibt die Tabelle auf die Standardausgabe\n") +
         "  biomasse --report bericht.html --log hinweise.txt\n"
         "                                 dazu ein Bericht mit Diagrammen und alle Eingabehinweise\n"
         "  biomasse --format csv -o biomasse.csv Data\n"
-        "                                 schreibt eine CSV-Tabelle f\u00FCr R, pandas und Tabellenkalkulation neu,\n"
-        "                                 dazu biomasse.csv.json (Spalten, Einheiten, der Lauf)\n"
+        "                                 schreibt eine CSV-Tabelle f\u00FCr R, pandas und Tabellenkalkulation neu, "
+        "dazu biomasse.csv.json (Spalten, Einheiten, der Lauf)\n"
+        "  biomasse --format csv --flaechen flaechen.csv -o je_ha.csv Data\n"
+        "                                 die CSV-Tabelle in t/ha, mit der Fl\u00E4che jeder Datei aus flaechen.csv\n"
+        "  biomasse --format csv --csv-dialect semikolon -o excel.csv Data\n"
+        "                                 eine CSV-Tabelle, die deutsches Excel und LibreOffice als Zahlen lesen\n"
         "  biomasse --trees baeume.csv Data\n"
         "                                 dazu Ag und Bg jedes Baums in kg\n"
         "  biomasse --convert-table Data/Zdatei_schreiben.txt -o alt.csv\n"
@@ -604,7 +720,8 @@ const HelpTexts& helpTexts() {
     t.modeValue = "MODUS";
     t.formatValue = "FORMAT";
     t.fractionValue = "ANTEIL";
-    t.help = "diese Hilfe zeigen und beenden";
+    t.areaValue = "HA";
+    t.help = windows ? "diese Hilfe zeigen und beenden (auch /? oder -?)" : "diese Hilfe zeigen und beenden";
     t.version = "Version zeigen und beenden";
     t.dataDir = "Verzeichnis der Baumlisten (Vorgabe: Data)";
     t.output =
@@ -629,18 +746,34 @@ const HelpTexts& helpTexts() {
         "Lauf neu geschrieben, mit der Beschreibung DATEI.json daneben; brauchen -o DATEI (oder -o -, dann "
         "ohne Beschreibung)";
     t.trees =
-        "dazu eine CSV-Datei mit einer Zeile je Baumzeile der Perioden 1 bis 11: Periode, Art, Durchmesser, "
+        "dazu eine CSV-Datei mit einer Zeile je Baumzeile der Perioden 1 bis 11: Periode, Art (Code und "
+        "Gruppe), Durchmesser, "
         "H\u00F6he, Kennungen, ob sie z\u00E4hlt (und warum nicht), Ag und Bg in kg";
     t.carbonFraction = "Kohlenstoffanteil der Biomasse f\u00FCr Kohlenstoff und CO2 im Bericht (Vorgabe: 0.5)";
     t.display =
-        "Fortschrittsanzeige: auto (Vorgabe; Fenster, wenn eine Anzeige da ist, sonst Statuszeile auf dem "
-        "Terminal, sonst keine), window, terminal oder none";
+        "Fortschrittsanzeige: auto (Vorgabe), window, terminal oder none. auto: aus einem Terminal oder einer "
+        "Konsole die Statuszeile; nach einem Doppelklick unter Windows (Explorer startet das Programm mit einer "
+        "eigenen, sichtbaren Konsole) das Fenster, das nach \"Fertig...\" wartet, bis es geschlossen wird; von "
+        "einem anderen Programm gestartet (R, Python, Aufgabenplanung, cron) und unter Linux ohne Terminal nichts, "
+        "das wartet. window: das Fenster, auch von einem Skript aus";
     t.closeWhenDone = "das Fenster nach \"Fertig...\" von selbst schlie\u00DFen (f\u00FCr Skripte)";
     t.quiet = "nichts ausgeben au\u00DFer Fehlern";
     t.convertTable =
         "statt eines Laufs eine Ergebnistabelle (dieses oder des fr\u00FCheren Programms, mit allen L\u00E4ufen) "
         "als CSV nach -o DATEI schreiben: Lauf, Zeile, Plot_Name, Periode, die 90 Werte und Laufzeit_s; jede "
         "Zeile, die keine ganze Ergebniszeile ist, wird mit ihrer Nummer gemeldet";
+    t.plotArea =
+        "die Fl\u00E4che jeder Probefl\u00E4che in Hektar (z. B. 0,25): csv, long und der Bericht zeigen dann "
+        "t/ha (Spalten ..._t_ha, Flaeche_ha); die Ergebnistabelle (legacy) bleibt in Tonnen";
+    t.areas =
+        "die Fl\u00E4che jeder Probefl\u00E4che aus einer Tabelle: Kopfzeile, dann je Zeile der Dateiname (oder "
+        "der Name ohne Endung oder der Fl\u00E4chenname) und die Fl\u00E4che in ha; Semikolon oder Komma, UTF-8 "
+        "oder Windows-1252; jede Datei des Laufs braucht eine Zeile, sonst endet der Aufruf mit Status 2, bevor "
+        "etwas geschrieben wird";
+    t.csvDialect =
+        "Form der CSV-Dateien (csv, long, --trees): standard (Vorgabe; Komma, Dezimalpunkt, f\u00FCr R und "
+        "pandas) oder semikolon (Semikolon, Dezimalkomma, UTF-8 mit BOM, nicht endliche Werte als #ZAHL!: "
+        "deutsches Excel und LibreOffice lesen die Werte als Zahlen)";
     return t;
   }();
   return texts;

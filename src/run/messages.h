@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "input/area_table.h"
 #include "output/result_table_reader.h"
 #include "platform/file_system.h"
 #include "run/file_rows.h"
@@ -15,7 +16,9 @@
 
 namespace biomasse::messages {
 
-std::string dataDirUnreadable(const std::string& dir, const std::string& reason);
+// The data directory as given, as absolute path, and the system's reason; for
+// the default directory also where the program looked and how to start it.
+std::string dataDirUnreadable(const std::string& dir, const std::string& absolute, const std::string& reason);
 std::string resultFileUnopenable(const std::string& path, const std::string& reason);
 std::string resultFileWriteFailed(const std::string& path, const std::string& reason);
 std::string resultFileCloseFailed(const std::string& path, const std::string& reason);
@@ -67,6 +70,19 @@ std::string tableOntoTreeList(OutputRole role, const std::string& path, const st
 // The diagnostics part is left out when nothing was found.
 std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds,
                     const std::array<DiagnosticTotal, DiagnosticKindCount>& diagnostics = {});
+
+// The window's end screen below "Fertig...": files processed, skipped and
+// left out beyond maxFiles, warnings, and where the details are (details:
+// a path, or one of the places below).
+std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
+                                          int64_t warnings, const std::string& details);
+std::string detailsInTerminal();
+// The protocol of a run without a console (run/transcript.h): its first line,
+// and the error when it cannot be written.
+std::string protocolHeading(const std::string& version, const std::string& dateTime, const std::string& dataDir);
+std::string protocolWriteFailed(const std::string& path, const std::string& reason);
+std::string detailsOnStandardError();
+std::string detailsNowhere();
 
 // Input diagnostics: the warning line for one file and kind (lineCount: the
 // file's lines), a file's short reason for being skipped, the line after the
@@ -120,10 +136,32 @@ std::string tableConverted(const std::string& path, int64_t rows, int64_t runs, 
 std::string conversionUnwritable(const std::string& path, const std::string& reason);
 std::string convertNeedsOutput();
 
+// A run whose table is kept in memory (the R package): its name in
+// messages, the interrupt from the user, and the run so ended.
+std::string inMemoryTableName();
+std::string userInterruptName();
+std::string inMemoryRunInterrupted(const std::string& interrupt, int64_t filesDone, int64_t fileCount);
+
 // Usage errors of the outputs' options (without "Fehler im Aufruf: ").
 std::string formatNeedsOutput(const std::string& format);
 // What --carbon-fraction accepts, for usageBadValue.
 std::string usageFraction();
+
+// The plots' areas and the CSV dialect: what --flaeche accepts, the usage
+// error of both kinds of areas (without "Fehler im Aufruf: "), and the
+// warnings for areas or a dialect that no output of the run shows.
+std::string usageArea();
+std::string areaOptionsTogether();
+std::string areasWithoutOutput();
+std::string dialectWithoutCsv();
+// The area table (--flaechen) before the run: it cannot be read, one of its
+// problems (with its line), the files of the run it has no area for (their
+// paths, the first few named), and the warning for its rows that no file of
+// the run takes.
+std::string areaTableUnreadable(const std::string& path, const std::string& reason);
+std::string areaProblem(const std::string& path, const AreaProblem& problem);
+std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths);
+std::string areasUnused(const std::string& tablePath, int64_t rows);
 
 
 // The progress window cannot be opened (without the "Fehler: " prefix), and
@@ -140,9 +178,9 @@ struct HelpTexts {
   std::string description, footer;
   std::vector<std::pair<std::string, std::string>> labels;
   std::string group;
-  std::string directoryValue, fileValue, numberValue, modeValue, formatValue, fractionValue;
+  std::string directoryValue, fileValue, numberValue, modeValue, formatValue, fractionValue, areaValue;
   std::string help, version, dataDir, output, maxFiles, precision, jobs, log, report, format, trees,
-      carbonFraction, display, closeWhenDone, quiet, convertTable;
+      carbonFraction, display, closeWhenDone, quiet, convertTable, plotArea, areas, csvDialect;
 };
 const HelpTexts& helpTexts();
 
