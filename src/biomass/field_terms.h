@@ -171,30 +171,30 @@ class FieldTerms {
   FieldTerms(ElementaryMemo& memo, double value, int32_t tenths) : memo_(memo), value_(value), tenths_(tenths) {}
 
   // ln x
-  Term<Arith> ln() const {
+  [[gnu::always_inline]] Term<Arith> ln() const {
     if (tenths_ < 0) return {memo_.ln(value_)};
     constexpr Remembered<TermKind::Ln> term{0.0};
     return {memo_.byTenths(term.table, tenths_, [v = value_] { return elementary::ln(v); })};
   }
 
   // x^y
-  Term<Arith> pow(Remembered<TermKind::Pow> y) const {
+  [[gnu::always_inline]] Term<Arith> pow(Remembered<TermKind::Pow> y) const {
     if (tenths_ < 0) return {memo_.pow(value_, y.a)};
     return {memo_.byTenths(y.table, tenths_, [v = value_, e = y.a] { return elementary::pow(v, e); })};
   }
 
   // ln x * a
-  Term<Arith> lnTimes(Remembered<TermKind::LnTimes> term) const {
+  [[gnu::always_inline]] Term<Arith> lnTimes(Remembered<TermKind::LnTimes> term) const {
     return rounded(term.table, [&] { return ln() * term.a; });
   }
 
   // ln x * a + b (b given with its sign)
-  Term<Arith> lnTimesPlus(Remembered<TermKind::LnTimesPlus> term) const {
+  [[gnu::always_inline]] Term<Arith> lnTimesPlus(Remembered<TermKind::LnTimesPlus> term) const {
     return rounded(term.table, [&] { return ln() * term.a + term.b; });
   }
 
   // exp(ln x * a + b)
-  Term<Arith> expOfLnTimesPlus(Remembered<TermKind::ExpOfLnTimesPlus> term) const {
+  [[gnu::always_inline]] Term<Arith> expOfLnTimesPlus(Remembered<TermKind::ExpOfLnTimesPlus> term) const {
     if (tenths_ < 0) return {memo_.exp(ln() * term.a + term.b)};
     return rounded(term.table, [&] { return exp(ln() * term.a + term.b); });
   }
@@ -202,7 +202,7 @@ class FieldTerms {
  private:
   // A rounded term, from the table of this arithmetic.
   template <typename Compute>
-  Term<Arith> rounded(int firstTable, Compute compute) const {
+  [[gnu::always_inline]] Term<Arith> rounded(int firstTable, Compute compute) const {
     if (tenths_ < 0) return compute();
     const int table = firstTable + (std::is_same_v<Arith, DoubleArithmetic> ? 1 : 0);
     return {memo_.byTenths(table, tenths_, [&] { return compute().value; })};

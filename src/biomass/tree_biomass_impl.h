@@ -21,7 +21,7 @@ struct Fields {
 };
 
 template <typename Arith>
-Fields<Arith> fieldsOf(const BasicTreeBiomass<Arith>& tree) {
+[[gnu::always_inline]] inline Fields<Arith> fieldsOf(const BasicTreeBiomass<Arith>& tree) {
   ElementaryMemo& memo = ElementaryMemo::forThisThread();
   return {{memo, tree.diameter, tree.diameterTenths}, {memo, tree.height, tree.heightTenths}};
 }
@@ -29,13 +29,13 @@ Fields<Arith> fieldsOf(const BasicTreeBiomass<Arith>& tree) {
 // Equation A, below ground of Fichte, Tanne, Kiefer, Laerche and Douglasie:
 // exp(ln h * 0.834968 + (ln d * 2.32428 - 5.98132)).
 template <typename Arith>
-Term<Arith> equationA(const FieldTerms<Arith>& d, const FieldTerms<Arith>& h) {
+[[gnu::always_inline]] inline Term<Arith> equationA(const FieldTerms<Arith>& d, const FieldTerms<Arith>& h) {
   return exp(h.lnTimes(0.834968) + d.lnTimesPlus({2.32428, -5.98132}));
 }
 
 // Equation B, below ground of Buche, Edellaubholz and Laubholz: d^2.39 * 0.0282.
 template <typename Arith>
-Term<Arith> equationB(const FieldTerms<Arith>& d) {
+[[gnu::always_inline]] inline Term<Arith> equationB(const FieldTerms<Arith>& d) {
   return d.pow(2.39) * 0.0282;
 }
 
