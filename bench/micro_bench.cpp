@@ -222,7 +222,7 @@ void BM_FormatRow(benchmark::State& state) {
   std::string row;
   for (auto _ : state) {
     row.clear();
-    appendRowStart<Arith>(row, "Plot_00001", 6, totals.sums);
+    appendRowFields(row, "Plot_00001", 6, rowTonnesOf<Arith>(totals.sums));
     appendRowEnd<Arith>(row, 123456.0);
     benchmark::DoNotOptimize(row.data());
   }

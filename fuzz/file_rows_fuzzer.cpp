@@ -135,7 +135,7 @@ bool csvRecordSizes(const std::string& text, std::vector<size_t>* sizes) {
 void checkCsvOutputs(Precision precision, std::string_view data, std::string_view entryName,
                      std::string_view plotName, const FileRows& legacy) {
   std::string fileName = csvFileName(entryName), csvPlot = csvPlotName(plotName);
-  RowOutputs outputs{TableFormat::Csv, true, fileName, csvPlot};
+  FileRowOptions outputs{TableFormat::Csv, true, fileName, csvPlot};
   FileRows rows;
   computeFileRows(precision, data, plotName, &rows, outputs);
   for (int i = 0; i < PeriodCount; ++i) {
@@ -148,7 +148,7 @@ void checkCsvOutputs(Precision precision, std::string_view data, std::string_vie
   for (size_t n : sizes) check(n == wideCsvColumns().size(), "a wide row has every column", rows.tableText);
   size_t treeLines = 0;
   forEachLine(data, [&](std::string_view line) {
-    int32_t period = linePeriod(line);
+    int32_t period = parseTreeLine(line).period;
     treeLines += period >= FirstPeriod && period <= LastPeriod;
   });
   sizes.clear();

@@ -5,7 +5,7 @@
 //   line holds a byte that ends lines;
 // - LineAssembler, fed the bytes in blocks of random sizes, gives the same
 //   lines (a line over 64 KiB as its first 24 and last 54 characters);
-// - parseTreeLine and linePeriod of every line agree with the fields cut by
+// - parseTreeLine of every line agrees with the fields cut by
 //   column arithmetic and read by leadingNumber, and the tenths it gives for
 //   usual fields are those of the value read;
 // - leadingNumber of every cut, and of the text at every line start, agrees
@@ -115,7 +115,6 @@ void checkTreeLine(std::string_view line) {
 
   TreeLine tree = parseTreeLine(line);
   check(tree.period == truncateToInt32(leadingNumber(period)), "period", line);
-  check(linePeriod(line) == tree.period, "linePeriod is the period of parseTreeLine", line);
   check(tree.speciesGroup == truncateToInt32(leadingNumber(species)), "species group", line);
   check(sameDouble(tree.diameter, static_cast<double>(leadingNumber(diameter))), "diameter", line);
   check(sameDouble(tree.height, static_cast<double>(leadingNumber(height))), "height", line);

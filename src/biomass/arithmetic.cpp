@@ -64,21 +64,21 @@ namespace detail {
 
 double roundSum(double a, double b, double sum) {
   if (!std::isfinite(sum)) return sum;
-  if (UseShortcuts && shortSignificands(a, b)) return roundHalfEven(sum);
+  if (UseFastPaths && shortSignificands(a, b)) return roundHalfEven(sum);
   return roundTo24Bits(sum, sumTail(a, b, sum));
 }
 
 double roundProduct(double a, double b, double product) {
   if (!std::isfinite(product) || product == 0.0) return product;
   const bool normal = (bitsOf(product) & ExponentBits) != 0;
-  if (UseShortcuts && normal && shortSignificands(a, b)) return roundHalfEven(product);
+  if (UseFastPaths && normal && shortSignificands(a, b)) return roundHalfEven(product);
   return roundTo24Bits(product, productTail(a, b, product));
 }
 
 double roundQuotient(double a, double b, double quotient) {
   if (!std::isfinite(quotient) || quotient == 0.0) return quotient;
   const bool normal = (bitsOf(quotient) & ExponentBits) != 0;
-  if (UseShortcuts && normal && shortSignificands(a, b)) return roundHalfEven(quotient);
+  if (UseFastPaths && normal && shortSignificands(a, b)) return roundHalfEven(quotient);
   return roundTo24Bits(quotient, quotientTail(a, b, quotient));
 }
 

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "input/shortcuts.h"
+#include "core/core.h"
 
 namespace biomasse {
 
@@ -161,7 +161,7 @@ struct LegacyArithmetic {
   }
   static double accumulate(double sum, double term) {
     const double s = sum + term;
-    if (detail::needsErrorTerm(s, UseShortcuts && detail::shortSignificands(sum, term))) [[unlikely]] {
+    if (detail::needsErrorTerm(s, UseFastPaths && detail::shortSignificands(sum, term))) [[unlikely]] {
       return detail::roundSum(sum, term, s);
     }
     return detail::roundHalfEven(s);
@@ -176,7 +176,7 @@ struct LegacyArithmetic {
   // is exact or far from every midpoint and roundHalfEven is the rounding;
   // an infinity or a short NaN it leaves as it is.
   static double accumulateShort(double sum, double term) {
-    if constexpr (!UseShortcuts) return accumulate(sum, term);
+    if constexpr (!UseFastPaths) return accumulate(sum, term);
     return detail::roundHalfEven(sum + term);
   }
 };

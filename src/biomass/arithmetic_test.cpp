@@ -429,7 +429,7 @@ TEST(LegacyArithmeticTest, DoubleResultsOnATieMatchExactReference) {
 // term (see arithmetic.h). Against the exact implementation (the double
 // result and its exact rest) and the integer reference, on operands whose
 // sums cover every exponent gap, and on products and quotients that land in
-// the subnormal range or at the overflow threshold, where the shortcut must
+// the subnormal range or at the overflow threshold, where the fast path must
 // not apply.
 TEST(LegacyArithmeticTest, ShortOperandsRoundWithoutErrorTermExactly) {
   Operands gen(2412);
@@ -483,7 +483,7 @@ TEST(LegacyArithmeticTest, ShortOperandsRoundWithoutErrorTermExactly) {
       if ((std::bit_cast<uint64_t>(onDouble) & detail::LowBitsMask) == detail::HalfLowBits) ++halfway;
     }
   }
-  // Sums of 24-bit numbers often fall exactly halfway: the case the shortcut is for.
+  // Sums of 24-bit numbers often fall exactly halfway: the case the fast path is for.
   EXPECT_GT(halfway, 10000);
   // In the subnormal range a product or a quotient of 24-bit numbers can come
   // out exactly halfway without being exact: there the error term decides.
@@ -513,7 +513,7 @@ TEST(LegacyArithmeticTest, ShortOperandsRoundWithoutErrorTermExactly) {
   }
 }
 
-// The totals' shortcut: along chains of sums that only accumulate made, with
+// The totals' fast path: along chains of sums that only accumulate made, with
 // terms that are short (24-bit, the infinities, NaNs whose payload lies in
 // the kept bits), accumulateShort gives accumulate's bits at every step:
 // halfway sums, sums into and out of the subnormal range, overflow to

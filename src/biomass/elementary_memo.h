@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "biomass/elementary_functions.h"
-#include "input/shortcuts.h"
+#include "core/core.h"
 #include "input/tree_line.h"
 
 namespace biomasse {
@@ -51,7 +51,7 @@ class ElementaryMemo {
 
   template <typename Compute>
   double byTenths(int function, int32_t tenths, Compute compute) {
-    if constexpr (!UseShortcuts) return compute();
+    if constexpr (!UseFastPaths) return compute();
     // A cell holds the result's bits exclusive-or Unfilled, so that the zeros
     // of fresh memory mean "not yet computed". Unfilled is a signalling NaN,
     // which no function returns; if one ever did, it would merely be computed
@@ -67,15 +67,15 @@ class ElementaryMemo {
   }
 
   double ln(double x) {
-    if constexpr (!UseShortcuts) return elementary::ln(x);
+    if constexpr (!UseFastPaths) return elementary::ln(x);
     return lookUp(hashed().ln, Key{std::bit_cast<uint64_t>(x), 0}, [x] { return elementary::ln(x); });
   }
   double exp(double x) {
-    if constexpr (!UseShortcuts) return elementary::exp(x);
+    if constexpr (!UseFastPaths) return elementary::exp(x);
     return lookUp(hashed().exp, Key{std::bit_cast<uint64_t>(x), 0}, [x] { return elementary::exp(x); });
   }
   double pow(double x, double y) {
-    if constexpr (!UseShortcuts) return elementary::pow(x, y);
+    if constexpr (!UseFastPaths) return elementary::pow(x, y);
     return lookUp(hashed().pow, Key{std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(y)},
                   [x, y] { return elementary::pow(x, y); });
   }

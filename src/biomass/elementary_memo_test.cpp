@@ -52,7 +52,7 @@ TEST(ElementaryMemoTest, GivesTheFunctionsOwnBitsForEveryArgument) {
 TEST(ElementaryMemoTest, ComputesEachDiameterOnceInARun) {
   // The diameters of a run, read from "%5.1f" fields, fit the tables: after
   // the first pass over them nothing is computed again.
-  if constexpr (!UseShortcuts) GTEST_SKIP() << "a reference build remembers nothing";
+  if constexpr (!UseFastPaths) GTEST_SKIP() << "a build without fast paths remembers nothing";
   auto memo = std::make_unique<ElementaryMemo>();
   auto pass = [&] {
     for (int tenths = 70; tenths <= 999; ++tenths) {
@@ -95,7 +95,7 @@ TEST(ElementaryMemoTest, ByTenthsComputesEachFunctionOfAValueOnce) {
       }
     }
   }
-  EXPECT_EQ(calls, UseShortcuts ? ElementaryMemo::FunctionCount * 6 : ElementaryMemo::FunctionCount * 6 * 3);
+  EXPECT_EQ(calls, UseFastPaths ? ElementaryMemo::FunctionCount * 6 : ElementaryMemo::FunctionCount * 6 * 3);
 }
 
 TEST(ElementaryMemoTest, EachThreadHasItsOwn) {

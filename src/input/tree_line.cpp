@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/kit_strings.h"
+#include "input/field_cuts.h"
 #include "input/number_reader.h"
-#include "input/shortcuts.h"
+#include "core/core.h"
 
 namespace biomasse {
 
@@ -99,10 +99,8 @@ TreeLine parseUsualLine(std::string_view line) {
 
 }  // namespace
 
-int32_t linePeriod(std::string_view line) { return integerField(periodCut(line)); }
-
 TreeLine parseTreeLine(std::string_view line) {
-  if (UseShortcuts && line.size() >= FieldsFromEnd && line.size() >= FieldsFromStart) return parseUsualLine(line);
+  if (UseFastPaths && line.size() >= FieldsFromEnd && line.size() >= FieldsFromStart) return parseUsualLine(line);
   TreeLine tree;
   tree.period = integerField(periodCut(line));
   tree.speciesGroup = integerField(speciesCut(line));

@@ -52,9 +52,6 @@ struct TreeLine {
   int32_t heightTenths = -1;
 };
 
-// The period field alone: columns 1 to 6, truncated toward zero.
-int32_t linePeriod(std::string_view line);
-
 // All fields of the line. Pure; keeps no state.
 TreeLine parseTreeLine(std::string_view line);
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "input/kit_strings.h"
+#include "input/field_cuts.h"
 #include "input/number_reader.h"
-#include "input/shortcuts.h"
+#include "core/core.h"
 
 #include <bit>
 #include <cstdint>
@@ -53,7 +53,6 @@ void checkCases(const std::vector<Case>& cases) {
     SCOPED_TRACE(c.name + ": \"" + c.line.substr(0, 90) + "\"");
     const TreeLine tree = parseTreeLine(c.line);
     EXPECT_EQ(tree.period, c.expected.period);
-    EXPECT_EQ(linePeriod(c.line), c.expected.period);
     EXPECT_EQ(tree.speciesGroup, c.expected.speciesGroup);
     EXPECT_EQ(tree.diameter, static_cast<double>(c.expected.diameter));
     EXPECT_EQ(tree.height, static_cast<double>(c.expected.height));
@@ -163,7 +162,7 @@ TEST(TreeLineTest, ShortLines) {
 }
 
 // The fields as the format defines them: the cuts by column arithmetic, each
-// read by the number reader. Lines of the usual length take a shortcut for
+// read by the number reader. Lines of the usual length take a fast path for
 // the usual shapes of the fields; it must give the same bits for every field
 // text, usual or not.
 TreeLine definedFields(std::string_view line) {
@@ -201,14 +200,14 @@ TEST(TreeLineTest, UsualFieldsReadAsTheNumberReaderReadsThem) {
     const std::string line = lineOf(80, {{1, "     7"}, {17, "3"}, {20, field}, {27, field}, {61, "1"}, {67, "1"}});
     expectDefinedFields(line);
     if (HasFatalFailure()) return;
-    if constexpr (UseShortcuts) {  // a reference build reads every field with the number reader
+    if constexpr (UseFastPaths) {  // a build without fast paths reads every field with the number reader
       const TreeLine tree = parseTreeLine(line);
       ASSERT_EQ(tree.diameterTenths, tenths);
       ASSERT_EQ(tree.heightTenths, tenths);
     }
   }
   // Field texts near the usual shapes, at every line length from just too
-  // short for the shortcut to longer than usual.
+  // short for the fast path to longer than usual.
   const std::vector<std::string> fives = {"  7.5", " 17.5", "117.5", "017.5", " -7.5", "-17.5", "+17.5", "1 7.5",
                                           "17 .5", " 17.", " 17.50", "  .5", " 1e1", "\t17.5", " 17,5", "17.5 ",
                                           "  7.x", "     ", "99999", "  -.5", "1.234", " 0.0", "\xB5" "17.5"};

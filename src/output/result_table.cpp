@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "biomass/species_group.h"
-#include "input/shortcuts.h"
+#include "core/core.h"
 #include "output/number_format.h"
 
 namespace biomasse {
@@ -69,7 +69,7 @@ std::string_view formatRowValues(const double (&tonnes)[GroupCount][KindCount], 
       const double value = tonnes[group][kind];
       // A species group that holds all of the plot's trees of a kind has the
       // whole plot's value: the same bits give the same text.
-      if (UseShortcuts && group > 0 &&
+      if (UseFastPaths && group > 0 &&
           std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(tonnes[0][kind])) {
         p = std::copy(wholePlot[kind], wholePlot[kind] + wholePlotLength[kind], p);
         continue;
@@ -95,7 +95,7 @@ bool allZero(const double (&tonnes)[GroupCount][KindCount]) {
 }
 
 std::string_view rowValues(const double (&tonnes)[GroupCount][KindCount], char (&text)[RowValuesCapacity]) {
-  if (UseShortcuts && allZero(tonnes)) {
+  if (UseFastPaths && allZero(tonnes)) {
     static const std::string zeros = [] {
       const double none[GroupCount][KindCount] = {};
       char scratch[RowValuesCapacity];

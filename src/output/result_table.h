@@ -11,13 +11,9 @@
 #include <string_view>
 
 #include "biomass/period_totals.h"
+#include "core/core.h"
 
 namespace biomasse {
-
-// The periods of the rows: 1 to 11, one row each per file and run.
-constexpr int FirstPeriod = 1;
-constexpr int LastPeriod = 11;
-constexpr int PeriodCount = LastPeriod - FirstPeriod + 1;
 
 // The 90 values of a row in tonnes, [group][kind] as in BasicPeriodTotals:
 // the kilogram sums divided by 1000 in the run's arithmetic. Every output
@@ -41,15 +37,9 @@ constexpr std::string_view PeriodHeader = "Periode";
 std::string valueHeader(int group, int kind);
 std::string_view groupLabel(int group);
 
-// Fields 1 to 103 of a row and the tab after field 103.
+// Fields 1 to 103 of a row and the tab after field 103: everything but the
+// run time and the line end, which appendRowEnd adds.
 void appendRowFields(std::string& out, std::string_view plotName, int period, const RowTonnes& tonnes);
-
-// Appends fields 1 to 103 of a row and the tab after field 103: everything
-// but the run time and the line end, which appendRowEnd adds (rowTonnesOf,
-// then appendRowFields).
-template <typename Arith>
-void appendRowStart(std::string& out, std::string_view plotName, int period,
-                    const double (&sums)[GroupCount][KindCount]);
 
 // Appends the run time (elapsedMs / 1000.0 in the run's arithmetic), the
 // final tab and CR LF.

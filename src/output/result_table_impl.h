@@ -31,12 +31,6 @@ RowTonnes rowTonnesOf(const double (&sums)[GroupCount][KindCount]) {
 }
 
 template <typename Arith>
-void appendRowStart(std::string& out, std::string_view plotName, int period,
-                    const double (&sums)[GroupCount][KindCount]) {
-  appendRowFields(out, plotName, period, rowTonnesOf<Arith>(sums));
-}
-
-template <typename Arith>
 void appendRowEnd(std::string& out, double elapsedMs) {
   detail::appendRowTail(out, Arith::div(elapsedMs, 1000.0));
 }

@@ -88,7 +88,7 @@ template <typename Arith>
 std::string fullRow(std::string_view plotName, int period,
                     const double (&sums)[GroupCount][KindCount], double elapsedMs) {
   std::string row;
-  appendRowStart<Arith>(row, plotName, period, sums);
+  appendRowFields(row, plotName, period, rowTonnesOf<Arith>(sums));
   appendRowEnd<Arith>(row, elapsedMs);
   return row;
 }
@@ -142,7 +142,7 @@ TEST(ResultTableTest, EmptyPassWritesZeros) {
 TEST(ResultTableTest, RowStartStopsAfterTheTimeLabel) {
   double sums[GroupCount][KindCount] = {};
   std::string row = "previous";
-  appendRowStart<DoubleArithmetic>(row, "p", 1, sums);
+  appendRowFields(row, "p", 1, rowTonnesOf<DoubleArithmetic>(sums));
   EXPECT_TRUE(row.starts_with("previousp\t1\tGesamt\t0\t"));
   EXPECT_TRUE(row.ends_with("\tLaubholz\t0\t0\t0\t0\t0\t0\t0\t0\t0\tTime (sek):\t"));
 }

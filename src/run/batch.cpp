@@ -1,35 +1,20 @@
 #include "run/batch.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <vector>
 
-#include "build_info.h"
 #include "output/csv_text.h"
-#include "output/long_csv.h"
 #include "output/number_format.h"
 #include "output/report_figures.h"
 #include "output/report_log.h"
 #include "output/report_page.h"
-#include "output/result_table.h"
-#include "output/table_description.h"
 #include "output/tree_csv.h"
 #include "output/wide_csv.h"
-#include "platform/text_encoding.h"
-#include "run/file_rows.h"
 #include "run/messages.h"
 #include "run/ordered_pipeline.h"
-#include "run/parallel_for.h"
-#include "run/write_behind.h"
 
 namespace biomasse {
-
-namespace {
-
-unsigned char asciiUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
-
-}  // namespace
 
 const char* formatName(TableFormat format) {
   switch (format) {
@@ -43,15 +28,8 @@ const char* formatName(TableFormat format) {
   return "legacy";
 }
 
-bool entryNameLess(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ca = asciiUpper(static_cast<unsigned char>(a[i]));
-    unsigned char cb = asciiUpper(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;  // std::string_view compares as unsigned char
+std::string tablePath(const RunOptions& options, FileSystem& fs) {
+  return options.outputPath.empty() ? fs.joinPath(options.dataDir, ResultFileName) : options.outputPath;
 }
 
 namespace {
@@ -65,80 +43,28 @@ std::string parentDirectory(const std::string& path) {
   return path.substr(0, separator);
 }
 
-struct InputEntry {
-  std::string name;
-  std::string path;
-};
-
-const std::vector<CsvColumn>& csvColumnsOf(TableFormat format) {
-  return format == TableFormat::Long ? longCsvColumns() : wideCsvColumns();
-}
-
-// CSV rows per file: one per period, or one per period and value.
-int64_t csvRowsPerFile(TableFormat format) {
-  return format == TableFormat::Long ? int64_t{PeriodCount} * GroupCount * KindCount : PeriodCount;
-}
-
-// The name of a path's last part (after the last "/" or "\\").
-std::string lastPart(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The input diagnostics of the run: one warning per file and kind, at most
-// DiagnosticLinesShown of each kind, all of them counted in the summary and,
-// when a log or report is wanted, kept in *record.
-struct RunDiagnostics {
-  Display& display;
-  RunSummary* summary;
-  ReportData* record;  // nullptr: nothing to keep
-
-  void add(const std::string& path, const FileRows& rows) {
-    for (size_t k = 0; k < DiagnosticKindCount; ++k) {
-      const Diagnostic& found = rows.diagnostics[k];
-      if (found.count == 0) continue;
-      DiagnosticKind kind = static_cast<DiagnosticKind>(k);
-      int64_t lines = kind == DiagnosticNoTreeLines ? rows.lineCount : found.count;
-      DiagnosticTotal& total = summary->diagnostics[k];
-      if (total.files < DiagnosticLinesShown) {
-        display.showMessage(messages::diagnostic(kind, path, found, rows.lineCount));
-      }
-      ++total.files;
-      total.lines += lines;
-      ++summary->warnings;
-      if (record) record->notes.push_back({path, messages::diagnosticKindName(kind), found.firstLine, lines});
-    }
-  }
-
-  // The count of the warnings not shown, kind by kind.
-  void finish(const std::string& logPath) {
-    for (size_t k = 0; k < DiagnosticKindCount; ++k) {
-      int64_t hidden = summary->diagnostics[k].files - DiagnosticLinesShown;
-      if (hidden > 0) display.showMessage(messages::moreDiagnostics(static_cast<DiagnosticKind>(k), hidden, logPath));
-    }
-  }
-};
-
 // One run, phase by phase. Each phase returns the status to end the run
 // with, or an ok status to go on.
 class BatchRun {
  public:
-  BatchRun(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary)
+  BatchRun(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary,
+           TableSink& sink, bool sinkOfOptions)
       : options_(options),
         fs_(system.fileSystem),
-        clock_(system.clock),
         interrupts_(system.interrupts),
         display_(display),
         summary_(summary),
-        outputPath_(options.outputPath.empty() ? fs_.joinPath(options.dataDir, ResultFileName) : options.outputPath),
-        keepRecord_(!options.logPath.empty() || !options.reportPath.empty()),
-        diagnostics_{display, summary, keepRecord_ ? &record_ : nullptr} {}
+        sink_(sink),
+        sinkOfOptions_(sinkOfOptions),
+        systemClock_(system.clock),
+        clock_(system.clock),
+        keepsReportData_(!options.logPath.empty() || !options.reportPath.empty()),
+        notices_(display, summary->warnings, summary->diagnostics, keepsReportData_ ? &reportData_ : nullptr),
+        sinkContext_{fs_, display, interrupts_, clock_, summary->warnings} {}
 
   RunStatus run() {
-    *summary_ = RunSummary{};
-    for (RunStatus (BatchRun::*phase)() :
-         {&BatchRun::selectInputs, &BatchRun::openAndLock, &BatchRun::chooseFiles, &BatchRun::computeAndWrite,
-          &BatchRun::finish}) {
+    for (RunStatus (BatchRun::*phase)() : {&BatchRun::selectInputs, &BatchRun::openOutputs, &BatchRun::chooseFiles,
+                                           &BatchRun::computeAndWrite, &BatchRun::finish}) {
       RunStatus status = (this->*phase)();
       if (!status.ok()) return status;
     }
@@ -146,139 +72,51 @@ class BatchRun {
   }
 
  private:
-  // The data directory's entries, listed once, in the run's order.
-  RunStatus selectInputs() {
+  // Workers turn files into finished rows in these slots.
+  struct Slot {
+    FileRows rows;
+    bool ok = false;
     std::string error;
-    if (!fs_.listDirectory(options_.dataDir, &names_, &error)) {
-      return RunStatus::failed(messages::dataDirUnreadable(options_.dataDir, error));
-    }
-    std::sort(names_.begin(), names_.end(),
-              [](const std::string& a, const std::string& b) { return entryNameLess(a, b); });
-    return RunStatus{};
-  }
+  };
 
-  // The log's and report's temporary files first, so that a path that cannot
-  // be written ends the run before the table is touched; then the table.
-  RunStatus openAndLock() {
+  RunStatus selectInputs() { return listInputs(fs_, options_.dataDir, &names_); }
+
+  // The log's, report's and per-tree file's temporary files first, so that a
+  // path that cannot be written ends the run before the table is touched;
+  // then the table.
+  RunStatus openOutputs() {
     if (int interrupt = interrupts_.received()) return interruptedBeforeWriting(interrupt);
     std::string error, failures;
-    if (!options_.logPath.empty() && !(log_ = fs_.createAtomically(options_.logPath, &error))) {
-      failures = messages::logUncreatable(options_.logPath, error);
-    }
-    if (!options_.reportPath.empty() && !(report_ = fs_.createAtomically(options_.reportPath, &error))) {
-      failures += (failures.empty() ? "" : "\n") + messages::reportUncreatable(options_.reportPath, error);
-    }
-    if (!options_.treesPath.empty() && !(trees_ = fs_.createAtomically(options_.treesPath, &error))) {
-      failures += (failures.empty() ? "" : "\n") + messages::treesUncreatable(options_.treesPath, error);
-    }
+    auto create = [&](const std::string& path, std::unique_ptr<AtomicFile>* file,
+                      std::string (*uncreatable)(const std::string&, const std::string&)) {
+      if (path.empty() || (*file = fs_.createAtomically(path, &error))) return;
+      failures += (failures.empty() ? "" : "\n") + uncreatable(path, error);
+    };
+    create(options_.logPath, &log_, messages::logUncreatable);
+    create(options_.reportPath, &report_, messages::reportUncreatable);
+    create(options_.treesPath, &trees_, messages::treesUncreatable);
     if (!failures.empty()) return RunStatus::failed(failures);
-    if (writesCsvFile()) {
-      if (!(csvTable_ = fs_.createAtomically(outputPath_, &error))) {
-        return RunStatus::failed(messages::csvTableUncreatable(outputPath_, error));
-      }
-      if (!(description_ = fs_.createAtomically(descriptionPath(), &error))) {
-        return RunStatus::failed(messages::descriptionUncreatable(descriptionPath(), error));
-      }
-      display_.showStart(fs_.absolutePath(options_.dataDir));
-      return RunStatus{};
-    }
-    table_ = fs_.openForAppending(outputPath_, &error);
-    if (!table_) return RunStatus::failed(messages::resultFileUnopenable(outputPath_, error));
+    if (RunStatus status = sink_.open(sinkContext_); !status.ok()) return status;
     display_.showStart(fs_.absolutePath(options_.dataDir));
-    if (options_.format != TableFormat::Legacy) return RunStatus{};  // CSV on standard output: nothing to lock
-
-    LockStatus lock = table_->lock(false, &error);
-    if (lock == LockStatus::Busy) {
-      display_.showMessage(messages::resultFileBusy(outputPath_));
-      lock = table_->lock(true, &error);
-    }
-    switch (lock) {
-      case LockStatus::Locked:
-      case LockStatus::Busy:
-        break;
-      case LockStatus::Failed:
-        display_.showMessage(messages::resultFileUnlockable(outputPath_, error));
-        ++summary_->warnings;
-        break;
-      case LockStatus::Interrupted:
-        return interruptedBeforeWriting(interrupts_.received());
-    }
     return RunStatus{};
   }
 
-  // The files of the run, in listing order: readable regular files, the
-  // result table itself left out, at most maxFiles of them. The entries
-  // skipped are warned about and kept for the log and report.
+  // The files of the run, in listing order (input_selection.h).
   RunStatus chooseFiles() {
-    // The files this run writes anew (a CSV table, its description, the
-    // per-tree file), as the earlier run left them: none is a tree list.
-    std::vector<FileIdentity> outputs;
-    std::vector<std::string> written = {options_.treesPath};
-    if (writesCsvFile()) written.insert(written.end(), {outputPath_, descriptionPath()});
-    for (const std::string& path : written) {
-      if (path.empty()) continue;
-      EntryInfo info = fs_.inspect(path);
-      if (info.kind == EntryKind::RegularFile && info.identity.known) outputs.push_back(info.identity);
+    std::vector<FileIdentity> ownFiles = sink_.files();
+    if (!options_.treesPath.empty()) {
+      EntryInfo info = fs_.inspect(options_.treesPath);
+      if (info.kind == EntryKind::RegularFile && info.identity.known) ownFiles.push_back(info.identity);
     }
-    auto isResultTable = [&](const EntryInfo& info) {
-      if (!info.identity.known) return false;
-      if (std::find(outputs.begin(), outputs.end(), info.identity) != outputs.end()) return true;
-      return table_ && table_->isRegularFile() && info.identity == table_->identity();
-    };
-    record_.startedAt = clock_.localDateTime();
-    startedAt_ = clock_.localNow();
+    reportData_.startedAt = systemClock_.localDateTime();
+    startedAt_ = systemClock_.localNow();
     warnOfOutputsInsideDataDir();
-    int64_t leftOut = 0;  // tree lists beyond --max-files
-    // Each entry costs two system calls (stat, access). A few threads inspect
-    // them in parallel (more only queue on the kernel's locks), and this
-    // thread takes them in listing order.
-    struct Inspected {
-      std::string path;
-      EntryInfo info;
-    };
-    std::vector<Inspected> inspected(names_.size());
-    forEachInParallel(static_cast<int64_t>(names_.size()), std::min(4, std::max(1, options_.jobs)), [&](int64_t index) {
-      Inspected& entry = inspected[static_cast<size_t>(index)];
-      entry.path = fs_.joinPath(options_.dataDir, names_[static_cast<size_t>(index)]);
-      entry.info = fs_.inspect(entry.path);
-    });
-    for (size_t index = 0; index < names_.size(); ++index) {
-      Inspected& entry = inspected[index];
-      const std::string& name = names_[index];
-      const std::string& path = entry.path;
-      const EntryInfo& info = entry.info;
-      if (static_cast<int64_t>(files_.size()) >= options_.maxFiles) {
-        // Only tree lists count: not the result table, not entries that are no files.
-        if (info.kind == EntryKind::RegularFile && !isResultTable(info)) ++leftOut;
-        continue;
-      }
-      std::string warning;
-      switch (info.kind) {
-        case EntryKind::RegularFile:
-          if (isResultTable(info)) continue;  // the result table lies among the input; it is no tree list
-          files_.push_back({name, std::move(entry.path)});
-          continue;
-        case EntryKind::Directory:
-          warning = messages::skippedDirectory(path);
-          break;
-        case EntryKind::DanglingLink:
-          warning = messages::skippedDanglingLink(path);
-          break;
-        case EntryKind::Other:
-          warning = messages::skippedNotRegular(path);
-          break;
-        case EntryKind::Unreadable:
-        case EntryKind::Missing:
-          warning = messages::skippedUnreadable(path, info.reason);
-          break;
-      }
-      warn(warning);
-      ++summary_->filesSkipped;
-      record_.skipped.push_back({path, messages::skipReason(info.kind, info.reason)});
-    }
-    if (leftOut > 0) warn(messages::moreFilesThanMaximum(options_.dataDir, options_.maxFiles, leftOut));
-    if (files_.empty()) warn(messages::noInputFiles(options_.dataDir));
-    warnOfSharedPlotNames();
+    InputSelection selection = chooseInputs(fs_, options_.dataDir, names_, options_.maxFiles,
+                                            std::min(4, std::max(1, options_.jobs)), ownFiles, notices_);
+    files_ = std::move(selection.files);
+    summary_->filesSkipped += static_cast<int64_t>(selection.skipped.size());
+    summary_->filesLeftOut = selection.leftOut;
+    reportData_.skipped = std::move(selection.skipped);
     return RunStatus{};
   }
 
@@ -288,346 +126,232 @@ class BatchRun {
     FileIdentity dataDir = fs_.inspect(options_.dataDir).identity;
     if (!dataDir.known) return;
     auto inside = [&](const std::string& path) {
+      if (path.empty()) return false;
       FileIdentity parent = fs_.inspect(parentDirectory(path)).identity;
       return parent.known && parent == dataDir;
     };
-    if (!options_.logPath.empty() && inside(options_.logPath)) {
-      warn(messages::logInsideDataDir(options_.logPath, options_.dataDir));
+    if (inside(options_.logPath)) notices_.warn(messages::logInsideDataDir(options_.logPath, options_.dataDir));
+    if (inside(options_.reportPath)) {
+      notices_.warn(messages::reportInsideDataDir(options_.reportPath, options_.dataDir));
     }
-    if (!options_.reportPath.empty() && inside(options_.reportPath)) {
-      warn(messages::reportInsideDataDir(options_.reportPath, options_.dataDir));
-    }
-    if (!options_.treesPath.empty() && inside(options_.treesPath)) {
-      warn(messages::treesInsideDataDir(options_.treesPath, options_.dataDir));
-    }
-    if (writesCsvFile()) {
-      if (inside(outputPath_)) warn(messages::tableInsideDataDir(outputPath_, options_.dataDir));
+    if (inside(options_.treesPath)) notices_.warn(messages::treesInsideDataDir(options_.treesPath, options_.dataDir));
+    if (!sinkOfOptions_ || options_.outputPath == "-") return;
+    const std::string path = tablePath(options_, fs_);
+    if (options_.format != TableFormat::Legacy) {
+      if (inside(path)) notices_.warn(messages::tableInsideDataDir(path, options_.dataDir));
       return;
     }
-    if (!options_.outputPath.empty() && options_.outputPath != "-" && table_->identity().known &&
-        inside(options_.outputPath)) {
-      FileIdentity defaultTable = fs_.inspect(fs_.joinPath(options_.dataDir, ResultFileName)).identity;
-      if (!(defaultTable.known && defaultTable == table_->identity())) {
-        warn(messages::tableInsideDataDir(options_.outputPath, options_.dataDir));
-      }
+    std::vector<FileIdentity> table = sink_.files();
+    if (options_.outputPath.empty() || table.empty() || !inside(path)) return;
+    FileIdentity defaultTable = fs_.inspect(fs_.joinPath(options_.dataDir, ResultFileName)).identity;
+    if (!(defaultTable.known && defaultTable == table.front())) {
+      notices_.warn(messages::tableInsideDataDir(path, options_.dataDir));
     }
-  }
-
-  // Files whose plot names (the table's first field) are the same: their
-  // rows are written as always, and one warning per name names the files.
-  void warnOfSharedPlotNames() {
-    std::map<std::string, std::vector<size_t>> byPlotName;
-    for (size_t i = 0; i < files_.size(); ++i) byPlotName[plotNameOf(files_[i].name)].push_back(i);
-    int64_t shown = 0, hidden = 0;
-    for (size_t i = 0; i < files_.size(); ++i) {  // in listing order
-      auto found = byPlotName.find(plotNameOf(files_[i].name));
-      const std::vector<size_t>& sharing = found->second;
-      if (sharing.size() < 2 || sharing.front() != i) continue;
-      if (shown == DiagnosticLinesShown) {
-        ++hidden;
-        ++summary_->warnings;
-        continue;
-      }
-      std::vector<std::string> paths;
-      for (size_t index : sharing) paths.push_back(files_[index].path);
-      warn(messages::samePlotName(std::string(firstCharacters(files_[i].name, PlotNameLength)), paths));
-      ++shown;
-    }
-    if (hidden > 0) display_.showMessage(messages::moreSamePlotNames(hidden));
   }
 
   RunStatus computeAndWrite() {
-    startTime_ = clock_.nowMs();
+    clock_.restart();
+    lastFrame_ = clock_.nowMs();
     if (int interrupt = interrupts_.received()) return interruptedBeforeWriting(interrupt);
-    if (RunStatus lost = checkTablePath(); !lost.ok()) return lost;
+    if (RunStatus status = sink_.begin(); !status.ok()) return status;
     std::string error;
     if (trees_ && !trees_->write(csvHeaderLine(treeCsvColumns()), &error)) {
       return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
     }
-    if (options_.format != TableFormat::Legacy) {
-      if (RunStatus status = writeTableText(csvHeaderLine(csvColumnsOf(options_.format))); !status.ok()) {
-        return status;
-      }
-    } else {
-      // A table cut in the middle of a line (a run killed while writing, a
-      // file saved without a final line end) gets its line end first, so
-      // that the header does not run on from its last line.
-      std::string header;
-      int lastByte = table_->lastByte();
-      if (lastByte >= 0 && lastByte != '\n') {
-        warn(messages::resultFileWithoutLineEnd(outputPath_));
-        header = lastByte == '\r' ? "\n" : "\r\n";
-      }
-      header += headerLine();
-      if (RunStatus status = writeTableText(header); !status.ok()) return status;
-    }
-
-    const int64_t fileCount = static_cast<int64_t>(files_.size());
-    const int frameInterval = display_.frameIntervalMs();
-    uint32_t lastFrame = startTime_;
-    int64_t shownIndex = -1, lastIndex = -1;
-    auto showScreen = [&](int64_t index) {
-      PassScreen screen;
-      screen.fileNumber = formatDisplayNumber(static_cast<double>(index) + 1.0);
-      screen.elapsedSeconds = formatDisplayNumber(elapsedMs_ / 1000.0);
-      screen.progress = formatDisplayNumber(static_cast<double>(index) * 100.0 / static_cast<double>(fileCount));
-      screen.statusLine = messages::statusLine(index + 1, fileCount, elapsedMs_);
-      display_.showPass(screen);
-      shownIndex = index;
-    };
-
-    // Workers turn files into finished rows, which are taken in listing order
-    // (runOrdered), so the table is the same for any number of workers; the
-    // table's own thread writes them (WriteBehind).
-    struct Slot {
-      FileRows rows;
-      bool ok = false;
-      std::string error;
-    };
+    prepareNames();
     const int jobs = std::max(1, options_.jobs);
     std::vector<ReadBuffer> buffers(static_cast<size_t>(jobs));
-    // The names as the rows show them: the table's plot name, and for the
-    // CSV files the file's name and the plot name in UTF-8.
-    const bool csvNames = options_.format != TableFormat::Legacy || trees_;
-    std::vector<std::string> plotNames(files_.size()), csvFileNames, csvPlotNames;
-    for (size_t i = 0; i < files_.size(); ++i) plotNames[i] = plotNameOf(files_[i].name);
-    if (csvNames) {
-      for (size_t i = 0; i < files_.size(); ++i) {
-        csvFileNames.push_back(csvFileName(files_[i].name));
-        csvPlotNames.push_back(csvPlotName(plotNames[i]));
-      }
-    }
-    RunStatus failure, writeFailure;  // writeFailure: set on the table's thread, read after finish()
-    // Into a file by a thread of its own, in chunks of many files' rows; into
-    // a pipe or terminal file by file as they are taken, so that the run
-    // keeps the reader's pace (and its screen shows where it is) instead of
-    // running ahead into a buffer.
-    const bool intoFile = csvTable_ || table_->isRegularFile();
-    WriteBehind tableWriter(
-        [&](std::string_view text) {
-          RunStatus status = checkTablePath();
-          if (status.ok()) status = writeTableText(text);
-          if (status.ok()) return true;
-          writeFailure = std::move(status);
-          return false;
-        },
-        size_t{64} << 10, intoFile ? 4 : 0);
+    const FileRowOptions rowOptions = sink_.rowOptions();
     const int64_t filesBefore = summary_->filesProcessed, rowsBefore = summary_->rowsWritten;
-    // Eight files in flight per worker: a worker that the system holds up for a
+    // Workers turn files into finished rows, which are taken in listing order
+    // (runOrdered), so the table is the same for any number of workers. Eight
+    // files in flight per worker: a worker that the system holds up for a
     // while (the machines are shared) does not stall the others, and the rows
     // held meanwhile are a few hundred kilobytes.
     bool completed = runOrdered<Slot>(
-        fileCount, jobs, 8 * jobs + 8,
+        static_cast<int64_t>(files_.size()), jobs, 8 * jobs + 8,
         [&](int worker, int64_t index, Slot& slot) {
           size_t i = static_cast<size_t>(index);
-          RowOutputs outputs;
-          outputs.format = options_.format;
-          outputs.trees = trees_ != nullptr;
-          if (csvNames) {
-            outputs.fileName = csvFileNames[i];
-            outputs.plotName = csvPlotNames[i];
+          FileRowOptions options = rowOptions;
+          options.trees = trees_ != nullptr;
+          if (!csvFileNames_.empty()) {
+            options.fileName = csvFileNames_[i];
+            options.plotName = csvPlotNames_[i];
           }
-          slot.ok = readFileRows(fs_, options_.precision, files_[i].path, plotNames[i],
-                                 &buffers[static_cast<size_t>(worker)], &slot.rows, &slot.error, outputs);
+          slot.ok = readFileRows(fs_, options_.precision, files_[i].path, plotNames_[i],
+                                 &buffers[static_cast<size_t>(worker)], &slot.rows, &slot.error, options);
         },
-        [&](int64_t index, Slot& slot) {
-          if (interrupts_.received() != 0) return false;  // before a file's rows, never inside them
-          const InputEntry& file = files_[static_cast<size_t>(index)];
-          if (!slot.ok) {
-            if (slot.error.empty()) slot.error = messages::notRegularFile();
-            warn(messages::skippedVanished(file.path, slot.error));
-            ++summary_->filesSkipped;
-            record_.skipped.push_back({file.path, messages::vanishedReason(slot.error)});
-            return true;
-          }
-          diagnostics_.add(file.path, slot.rows);
-          std::string& text = tableWriter.piece();
-          if (options_.format == TableFormat::Legacy) {
-            for (const std::string& rowStart : slot.rows.rowStarts) {
-              text += rowStart;
-              appendRowEnd(options_.precision, text, elapsedMs_);
-              elapsedMs_ = elapsedMsSince(startTime_);
-            }
-          } else {
-            text += slot.rows.tableText;
-            elapsedMs_ = elapsedMsSince(startTime_);
-          }
-          // The screen before the hand-over, which waits while the table's
-          // writes are held up (a full disk, a pipe that is not read).
-          lastIndex = index;
-          uint32_t now = clock_.nowMs();
-          if (static_cast<int32_t>(now - lastFrame) >= frameInterval) {
-            showScreen(index);
-            lastFrame = now;
-          }
-          if (!tableWriter.endPiece()) return false;  // writeFailure says why
-          if (trees_ && !trees_->write(slot.rows.treeText, &error)) {
-            failure = RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
-            return false;
-          }
-          ++summary_->filesProcessed;
-          summary_->rowsWritten += csvRowsPerFile(options_.format);
-          if (!options_.reportPath.empty()) {
-            if (slot.rows.hasTreeLines()) {
-              record_.addPlot(file.name, slot.rows.tonnes);
-            } else {
-              record_.addPlotWithoutTreeLines(file.name);
-            }
-          }
-          return true;
-        });
-    if (!tableWriter.finish()) {
+        [&](int64_t index, Slot& slot) { return takeFile(index, slot); });
+    int64_t filesWritten = 0;
+    if (RunStatus status = sink_.drain(&filesWritten); !status.ok()) {
       // The files whose rows did not get into the table count as not processed.
-      summary_->filesProcessed = filesBefore + tableWriter.piecesWritten();
-      summary_->rowsWritten = rowsBefore + tableWriter.piecesWritten() * csvRowsPerFile(options_.format);
-      return writeFailure;
+      summary_->filesProcessed = filesBefore + filesWritten;
+      summary_->rowsWritten = rowsBefore + filesWritten * sink_.rowsPerFile();
+      return status;
     }
-    if (!failure.ok()) return failure;
+    if (!failure_.ok()) {
+      sink_.abandon();
+      return failure_;
+    }
     // Always the final state; after an interrupt drawn again even when it is
     // on the screen already, over the terminal's echo of the ^C.
-    if (lastIndex != shownIndex || (!completed && lastIndex >= 0)) showScreen(lastIndex);
-    if (!completed) {  // stopped by an interrupt
-      int interrupt = interrupts_.received();
-      if (csvTable_) {
-        return RunStatus{interrupts_.exitStatus(interrupt), messages::csvInterrupted(interrupts_.name(interrupt), outputPath_)};
-      }
-      std::string ignored;
-      table_->close(&ignored);
-      return RunStatus{interrupts_.exitStatus(interrupt),
-                       messages::interrupted(interrupts_.name(interrupt), summary_->filesProcessed, fileCount, true)};
-    }
-    return RunStatus{};
+    if (lastIndex_ != shownIndex_ || (!completed && lastIndex_ >= 0)) showScreen(lastIndex_);
+    if (completed) return RunStatus{};
+    return sink_.interrupted(interrupts_.received(), summary_->filesProcessed, static_cast<int64_t>(files_.size()));
   }
 
-  // The table durable and closed, then the log and the report in place.
-  RunStatus finish() {
-    if (RunStatus lost = checkTablePath(); !lost.ok()) return lost;
-    std::string error;
-    if (csvTable_) {
-      // The per-tree file first, so that a failure leaves the earlier table.
-      if (trees_ && !trees_->commit(&error)) {
-        return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
-      }
-      trees_.reset();
-      if (!csvTable_->commit(&error)) return RunStatus::failed(messages::csvTableWriteFailed(outputPath_, error));
-      if (!(description_->write(renderTableDescription(describeTable()), &error) && description_->commit(&error))) {
-        return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath(), error));
-      }
-    } else if (!table_->sync(&error) || !table_->close(&error)) {
-      return RunStatus::failed(messages::resultFileCloseFailed(outputPath_, error));
+  // The names as the rows show them: the table's plot name, and for the CSV
+  // files the file's name and the plot name in UTF-8.
+  void prepareNames() {
+    plotNames_.resize(files_.size());
+    for (size_t i = 0; i < files_.size(); ++i) plotNames_[i] = plotNameOf(files_[i].name);
+    if (sink_.rowOptions().format == TableFormat::Legacy && !trees_) return;
+    for (size_t i = 0; i < files_.size(); ++i) {
+      csvFileNames_.push_back(csvFileName(files_[i].name));
+      csvPlotNames_.push_back(csvPlotName(plotNames_[i]));
     }
-    if (trees_ && !trees_->commit(&error)) return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
-    diagnostics_.finish(options_.logPath);
-    summary_->elapsedMs = elapsedMs_;
-    if (!keepRecord_) return RunStatus{};
-    record_.format = formatName(options_.format);
-    record_.carbonFraction = options_.carbonFraction;
-    record_.dataDir = fs_.absolutePath(options_.dataDir);
-    record_.resultPath = outputPath_ == "-" ? messages::standardOutputName() : fs_.absolutePath(outputPath_);
-    record_.precision = options_.precision == Precision::Double ? "double" : "legacy";
-    record_.filesProcessed = summary_->filesProcessed;
-    record_.filesSkipped = summary_->filesSkipped;
-    record_.rowsWritten = summary_->rowsWritten;
-    record_.seconds = elapsedMs_ / 1000.0;
-    std::string failures;
-    if (log_ && !(log_->write(renderLog(record_), &error) && log_->commit(&error))) {
+  }
+
+  // One file's rows, taken in listing order: false stops the run.
+  bool takeFile(int64_t index, Slot& slot) {
+    if (interrupts_.received() != 0) return false;  // before a file's rows, never inside them
+    const InputEntry& file = files_[static_cast<size_t>(index)];
+    if (!slot.ok) {
+      if (slot.error.empty()) slot.error = messages::notRegularFile();
+      notices_.warn(messages::skippedVanished(file.path, slot.error));
+      ++summary_->filesSkipped;
+      reportData_.skipped.push_back({file.path, messages::vanishedReason(slot.error)});
+      return true;
+    }
+    notices_.addDiagnostics(file.path, slot.rows);
+    // The screen before the hand-over, which waits while the table's writes
+    // are held up (a full disk, a pipe that is not read).
+    lastIndex_ = index;
+    uint32_t now = clock_.nowMs();
+    if (static_cast<int32_t>(now - lastFrame_) >= display_.frameIntervalMs()) {
+      showScreen(index);
+      lastFrame_ = now;
+    }
+    if (!sink_.take(SinkFile{file.name, slot.rows})) return false;  // drain() says why
+    std::string error;
+    if (trees_ && !trees_->write(slot.rows.treeText, &error)) {
+      failure_ = RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
+      return false;
+    }
+    ++summary_->filesProcessed;
+    summary_->rowsWritten += sink_.rowsPerFile();
+    if (!options_.reportPath.empty()) {
+      if (slot.rows.hasTreeLines()) {
+        reportData_.addPlot(file.name, slot.rows.tonnes);
+      } else {
+        reportData_.addPlotWithoutTreeLines(file.name);
+      }
+    }
+    return true;
+  }
+
+  void showScreen(int64_t index) {
+    const double fileCount = static_cast<double>(files_.size());
+    const double elapsedMs = clock_.now();
+    PassScreen screen;
+    screen.fileNumber = formatDisplayNumber(static_cast<double>(index) + 1.0);
+    screen.elapsedSeconds = formatDisplayNumber(elapsedMs / 1000.0);
+    screen.progress = formatDisplayNumber(static_cast<double>(index) * 100.0 / fileCount);
+    screen.statusLine = messages::statusLine(index + 1, static_cast<int64_t>(files_.size()), elapsedMs);
+    display_.showPass(screen);
+    shownIndex_ = index;
+  }
+
+  // The per-tree file in place first, so that a failure leaves the earlier
+  // table (a CSV table is then not renamed over it); then the table, the log
+  // and the report.
+  RunStatus finish() {
+    std::string error;
+    if (trees_ && !trees_->commit(&error)) {
+      sink_.abandon();
+      return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
+    }
+    if (RunStatus status = sink_.commit(runFacts()); !status.ok()) return status;
+    notices_.finish(options_.logPath);
+    summary_->elapsedMs = clock_.tick();
+    return writeLogAndReport();
+  }
+
+  RunFacts runFacts() const {
+    RunFacts facts;
+    facts.startedAt = startedAt_;
+    facts.dataDir = fs_.absolutePath(options_.dataDir);
+    facts.precision = options_.precision;
+    facts.filesProcessed = summary_->filesProcessed;
+    facts.filesSkipped = summary_->filesSkipped;
+    facts.rowsWritten = summary_->rowsWritten;
+    for (const ReportSkip& skip : reportData_.skipped) facts.skipped.push_back({skip.path, skip.reason});
+    return facts;
+  }
+
+  RunStatus writeLogAndReport() {
+    if (!keepsReportData_) return RunStatus{};
+    reportData_.format = formatName(sink_.rowOptions().format);
+    reportData_.carbonFraction = options_.carbonFraction;
+    reportData_.dataDir = fs_.absolutePath(options_.dataDir);
+    reportData_.resultPath = sink_.pathShown();
+    reportData_.precision = options_.precision == Precision::Double ? "double" : "legacy";
+    reportData_.filesProcessed = summary_->filesProcessed;
+    reportData_.filesSkipped = summary_->filesSkipped;
+    reportData_.rowsWritten = summary_->rowsWritten;
+    reportData_.seconds = clock_.elapsedMs() / 1000.0;
+    std::string error, failures;
+    if (log_ && !(log_->write(renderLog(reportData_), &error) && log_->commit(&error))) {
       failures = messages::logWriteFailed(options_.logPath, error);
     }
-    if (report_ && !(report_->write(renderReport(record_), &error) && report_->commit(&error))) {
+    if (report_ && !(report_->write(renderReport(reportData_), &error) && report_->commit(&error))) {
       failures += (failures.empty() ? "" : "\n") + messages::reportWriteFailed(options_.reportPath, error);
     }
     if (!failures.empty()) return RunStatus::failed(failures);
     return RunStatus{};
   }
 
-  // The CSV table goes into a new file (not to standard output).
-  bool writesCsvFile() const { return options_.format != TableFormat::Legacy && outputPath_ != "-"; }
-  std::string descriptionPath() const { return outputPath_ + ".json"; }
-
-  // Appends text to the table: the legacy table or standard output, or the
-  // CSV table's temporary file.
-  RunStatus writeTableText(std::string_view text) {
-    std::string error;
-    if (csvTable_) {
-      if (csvTable_->write(text, &error)) return RunStatus{};
-      return RunStatus::failed(messages::csvTableWriteFailed(outputPath_, error));
-    }
-    if (table_->append(text, &error)) return RunStatus{};
-    return RunStatus::failed(messages::resultFileWriteFailed(outputPath_, error));
-  }
-
-  TableDescription describeTable() {
-    TableDescription description;
-    bool wide = options_.format == TableFormat::Csv;
-    description.name = wide ? "biomasse-breit" : "biomasse-lang";
-    description.title = messages::csvTableTitle(wide);
-    description.path = lastPart(outputPath_);
-    description.columns = csvColumnsOf(options_.format);
-    description.primaryKey = {"Datei", "Periode"};
-    if (!wide) description.primaryKey.insert(description.primaryKey.end(), {"Gruppe", "Baeume", "Teil"});
-    const LocalDateTime& t = startedAt_;
-    description.startedAt = LocalTime{t.year, t.month, t.day, t.hour, t.minute, t.second, t.utcOffsetMinutes};
-    description.dataDir = fs_.absolutePath(options_.dataDir);
-    description.version = build::Version;
-    description.precision = options_.precision == Precision::Double ? "double" : "legacy";
-    description.format = formatName(options_.format);
-    description.filesProcessed = summary_->filesProcessed;
-    description.filesSkipped = summary_->filesSkipped;
-    description.rows = summary_->rowsWritten;
-    for (const ReportSkip& skip : record_.skipped) description.skipped.push_back({skip.path, skip.reason});
-    return description;
-  }
-
-  // Rows written to a table that was removed or replaced meanwhile are not
-  // under its name: that is a failure, not a success.
-  RunStatus checkTablePath() {
-    if (!table_) return RunStatus{};
-    std::string error;
-    PathCheck check = table_->checkPath(&error);
-    if (check == PathCheck::Same) return RunStatus{};
-    return RunStatus::failed(messages::resultFileLost(outputPath_, check, error));
-  }
-
   RunStatus interruptedBeforeWriting(int interrupt) {
     return RunStatus{interrupts_.exitStatus(interrupt), messages::interrupted(interrupts_.name(interrupt), 0, 0, false)};
   }
 
-  void warn(const std::string& text) {
-    display_.showMessage(text);
-    ++summary_->warnings;
-  }
-
-  // Milliseconds from start to now, as the run time of the table and display.
-  double elapsedMsSince(uint32_t start) {
-    return static_cast<double>(static_cast<int32_t>(clock_.nowMs() - start));
-  }
-
   const RunOptions& options_;
   FileSystem& fs_;
-  Clock& clock_;
   Interrupts& interrupts_;
   Display& display_;
   RunSummary* summary_;
-  const std::string outputPath_;
-  const bool keepRecord_;
+  TableSink& sink_;
+  const bool sinkOfOptions_;  // the table is the options' own (-o, --format)
+  Clock& systemClock_;
+  RunClock clock_;
+  const bool keepsReportData_;
+  ReportData reportData_;  // what the log and the report tell, collected as the run goes
+  RunNotices notices_;
+  SinkContext sinkContext_;
 
   std::vector<std::string> names_;
   std::vector<InputEntry> files_;
+  std::vector<std::string> plotNames_, csvFileNames_, csvPlotNames_;
   std::unique_ptr<AtomicFile> log_, report_, trees_;
-  std::unique_ptr<AtomicFile> csvTable_, description_;  // --format csv or long into a file
-  std::unique_ptr<AppendTarget> table_;
-  ReportData record_;  // what the log and the report tell, collected as the run goes
-  RunDiagnostics diagnostics_;
   LocalDateTime startedAt_;
-  uint32_t startTime_ = 0;
-  double elapsedMs_ = 0.0;
+  RunStatus failure_;  // a failure of the per-tree file while the rows are taken
+  uint32_t lastFrame_ = 0;
+  int64_t shownIndex_ = -1, lastIndex_ = -1;
 };
 
 }  // namespace
 
+RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary,
+                   TableSink& sink) {
+  *summary = RunSummary{};
+  return BatchRun(options, system, display, summary, sink, false).run();
+}
+
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary) {
-  BatchRun run(options, system, display, summary);
-  return run.run();
+  std::unique_ptr<TableSink> sink =
+      makeTableSink(options.format, options.precision, tablePath(options, system.fileSystem));
+  *summary = RunSummary{};
+  return BatchRun(options, system, display, summary, *sink, true).run();
 }
 
 }  // namespace biomasse

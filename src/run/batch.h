@@ -1,29 +1,24 @@
-// The batch run: a tree-list directory in, rows appended to the result table.
+// The batch run: a tree-list directory in, rows into the result table.
 //
 // runBatch goes through the run's phases, each over the platform seam
 // (FileSystem, Clock, Interrupts) and each ending the run with a status when
 // it fails:
 //   1. selectInputs: list the data directory once, in entryNameLess order;
-//   2. openAndLock: create the log's and report's temporary files, open the
-//      result table for appending (creating it if need be) and take its
-//      lock, waiting (and saying so) while another run holds it;
+//   2. openOutputs: create the log's, report's and per-tree file's temporary
+//      files and open the table's sink (table_sink.h: the legacy table opened
+//      for appending and locked, waiting and saying so while another run
+//      holds it; or a CSV table's temporary file and its description's);
 //   3. chooseFiles: of the entries, the first maxFiles readable regular
-//      files, the result table itself left out; the others are warned about;
-//   4. computeAndWrite: a header (after a line end when the table did not end
-//      with one), then for each file its eleven rows (periods 1 to 11), in
-//      listing order, in pieces of whole files (many files' rows at once
-//      into a file, one file's at a time into a pipe or terminal);
-//   5. finish: make the table durable (fsync), close it, put the log and the
-//      report in place.
-// With --format csv or long the table is no append target but an AtomicFile
-// created in phase 2 (as are its description and the per-tree file): the
-// header, then each file's rows in listing order, committed in phase 5; a
-// failed or interrupted run removes the temporary files and leaves what was
-// at the paths as it was.
-// Runs into one table never mix their lines. On failure before the first
-// write nothing is written and no file is created; after it, the table ends
-// with its last whole line. An interrupt stops the run before the next
-// file's rows.
+//      files, the files the run writes left out (input_selection.h);
+//   4. computeAndWrite: the table's header, then each file's rows in listing
+//      order, computed by workers and taken in order by the sink;
+//   5. finish: the per-tree file in place, then the table (durable, and for
+//      a CSV table renamed into place with its description), then the log and
+//      the report.
+// Runs into one legacy table never mix their lines. On failure before the
+// first write nothing is written and no file is created; after it, an
+// appended table ends with its last whole file and a CSV path keeps what it
+// held. An interrupt stops the run before the next file's rows.
 //
 // The status says how the run ended: exit status 0 when every row was written
 // and is durable (warnings allowed), 1 when the run failed, the interrupt's
@@ -32,6 +27,9 @@
 // prints nothing itself but the warnings and progress it shows on the
 // display. Input diagnostics (run/file_rows.h) are shown as warnings, at most
 // DiagnosticLinesShown lines of each kind, and all counted in the summary.
+//
+// Thread-safety: runBatch runs the workers on threads of its own and returns
+// when they are done; the display and the sink are called one call at a time.
 #pragma once
 
 #include <array>
@@ -44,6 +42,10 @@
 #include "display/display.h"
 #include "platform/file_system.h"
 #include "run/file_rows.h"
+#include "run/input_selection.h"
+#include "run/run_notices.h"
+#include "run/run_status.h"
+#include "run/table_sink.h"
 
 namespace biomasse {
 
@@ -69,23 +71,14 @@ struct RunOptions {
 // The name of a format on the command line: "legacy", "csv", "long".
 const char* formatName(TableFormat format);
 
-constexpr int DiagnosticLinesShown = 20;  // warning lines per kind and run
-
 struct RunSummary {
   int64_t filesProcessed = 0;
   int64_t filesSkipped = 0;  // not a readable regular file, at listing or reading time
+  int64_t filesLeftOut = 0;  // tree lists beyond maxFiles
   int64_t rowsWritten = 0;
   int64_t warnings = 0;
   std::array<DiagnosticTotal, DiagnosticKindCount> diagnostics{};
   double elapsedMs = 0;
-};
-
-struct RunStatus {
-  int exitStatus = 0;
-  std::string message;  // German; empty when there is nothing to add
-
-  bool ok() const { return exitStatus == 0; }
-  static RunStatus failed(std::string message) { return RunStatus{1, std::move(message)}; }
 };
 
 // What the run reaches the operating system by.
@@ -95,11 +88,14 @@ struct RunSystem {
   Interrupts& interrupts;
 };
 
+// The run with the table the options ask for (makeTableSink).
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary);
+// The same run into a sink of the caller's (options.format and outputPath
+// are then not used for the table).
+RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary,
+                   TableSink& sink);
 
-// Order of two entry names as the run takes them: byte by byte after ASCII
-// upper-casing, ties broken by the raw bytes, which is the order in which
-// the earlier program's file system listed them.
-bool entryNameLess(std::string_view a, std::string_view b);
+// The table's path: -o, or the data directory's Zdatei_schreiben.txt.
+std::string tablePath(const RunOptions& options, FileSystem& fs);
 
 }  // namespace biomasse

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -494,7 +495,7 @@ TEST(BatchPhases, CsvTableIsWrittenAnewOrTheEarlierOneStays) {
     std::string expected = csvHeaderLine(wideCsvColumns()), expectedTrees = csvHeaderLine(treeCsvColumns());
     for (const std::string& name : f.names) {
       FileRows rows;
-      RowOutputs outputs{TableFormat::Csv, true, name, name};
+      FileRowOptions outputs{TableFormat::Csv, true, name, name};
       computeFileRows(Precision::Legacy, f.fs.contents("Data/" + name), plotNameOf(name), &rows, outputs);
       expected += rows.tableText;
       expectedTrees += rows.treeText;
@@ -505,6 +506,103 @@ TEST(BatchPhases, CsvTableIsWrittenAnewOrTheEarlierOneStays) {
     EXPECT_NE(description.find("\"path\": \"biomasse.csv\""), std::string::npos) << description;
     EXPECT_NE(description.find("\"started\": \"2024-02-01T03:04:05+01:00\""), std::string::npos);
     EXPECT_NE(description.find("\"rows\": 33"), std::string::npos);
+  }
+}
+
+
+// A sink of a caller's own: it keeps each file's values, as a library caller
+// (the R package) does, and says what it was asked to do.
+class KeepingSink : public TableSink {
+ public:
+  FileRowOptions rowOptions() const override {
+    FileRowOptions options;
+    options.tableText = false;
+    return options;
+  }
+  RunStatus open(SinkContext& context) override {
+    context_ = &context;
+    calls.push_back("open");
+    return RunStatus{};
+  }
+  std::vector<FileIdentity> files() const override { return {}; }
+  std::string pathShown() const override { return "im Speicher"; }
+  int64_t rowsPerFile() const override { return PeriodCount; }
+  bool buffersRows() const override { return false; }
+  RunStatus begin() override {
+    calls.push_back("begin");
+    return RunStatus{};
+  }
+  bool take(const SinkFile& file) override {
+    if (static_cast<int64_t>(names.size()) == takesBeforeFailing) return false;
+    calls.push_back("take");
+    EXPECT_TRUE(file.rows.tableText.empty() && file.rows.rowStarts[0].empty()) << "no text was asked for";
+    names.emplace_back(file.name);
+    values.push_back(file.rows.tonnes);
+    return true;
+  }
+  RunStatus drain(int64_t* filesWritten) override {
+    calls.push_back("drain");
+    *filesWritten = static_cast<int64_t>(names.size());
+    if (static_cast<int64_t>(names.size()) == takesBeforeFailing) return RunStatus::failed("voll");
+    return RunStatus{};
+  }
+  RunStatus commit(const RunFacts& facts) override {
+    calls.push_back("commit");
+    committedFiles = facts.filesProcessed;
+    return RunStatus{};
+  }
+  RunStatus interrupted(int interrupt, int64_t, int64_t) override {
+    calls.push_back("interrupted");
+    return RunStatus{context_->interrupts.exitStatus(interrupt), "abgebrochen"};
+  }
+  void abandon() override { calls.push_back("abandon"); }
+
+  int64_t takesBeforeFailing = -1;
+  std::vector<std::string> calls, names;
+  std::vector<std::array<RowTonnes, PeriodCount>> values;
+  int64_t committedFiles = -1;
+
+ private:
+  SinkContext* context_ = nullptr;
+};
+
+TEST(BatchSink, ACallersSinkGetsEveryFilesValuesInListingOrderAndNoTableIsWritten) {
+  struct Case {
+    const char* name;
+    int64_t takesBeforeFailing;
+    int interruptAtOpen;  // 0: none
+    int exitStatus;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"whole run", -1, 0, 0, {"open", "begin", "take", "take", "take", "drain", "commit"}},
+      {"interrupted after one file", -1, 2, 130, {"open", "begin", "take", "drain", "interrupted"}},
+      {"sink full after two files", 2, 0, 1, {"open", "begin", "take", "take", "drain"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.options.jobs = 1;
+    f.fs.interruptAtOpen = c.interruptAtOpen;
+    KeepingSink sink;
+    sink.takesBeforeFailing = c.takesBeforeFailing;
+    RunStatus status = runBatch(f.options, RunSystem{f.fs, f.clock, f.interrupts}, f.display, &f.summary, sink);
+    EXPECT_EQ(status.exitStatus, c.exitStatus) << status.message;
+    EXPECT_EQ(sink.calls, c.calls);
+    EXPECT_FALSE(f.fs.exists(Table)) << "the options' table is not touched";
+    ASSERT_LE(sink.names.size(), f.names.size());
+    EXPECT_EQ(f.summary.filesProcessed, static_cast<int64_t>(sink.names.size()));
+    for (size_t i = 0; i < sink.names.size(); ++i) {
+      EXPECT_EQ(sink.names[i], f.names[i]);
+      FileRows rows;
+      computeFileRows(Precision::Legacy, f.fs.contents("Data/" + f.names[i]), plotNameOf(f.names[i]), &rows);
+      for (size_t p = 0; p < PeriodCount; ++p) {
+        EXPECT_EQ(0, std::memcmp(&sink.values[i][p], &rows.tonnes[p], sizeof(RowTonnes))) << f.names[i] << " " << p;
+      }
+    }
+    if (c.exitStatus == 0) {
+      EXPECT_EQ(sink.committedFiles, 3);
+    }
   }
 }
 

@@ -226,6 +226,8 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
                                     {"terminal", DisplayMode::Terminal},
                                     {"none", DisplayMode::None}}};
   values.add("--display", help.display, help.modeValue, modes.accepted(), [&](const std::string& text) { return modes.read(text, &display.mode); });
+  values.add("--convert-table", help.convertTable, help.fileValue, messages::usageFileName(false),
+             [&](const std::string& text) { return readFileName(text, false, &commandLine->convertTable); });
   app.add_flag("--close-when-done", display.closeWhenDone, help.closeWhenDone)->disable_flag_override();
   app.add_flag("-q,--quiet", display.quiet, help.quiet)->disable_flag_override();
 
@@ -243,6 +245,12 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     writeStandardError(messages::usagePrefix() + values.usageError(e, args, run.dataDir) + "\n" +
                        messages::usageHelpHint() + "\n");
+    *exitStatus = 2;
+    return false;
+  }
+  if (!commandLine->convertTable.empty() && run.outputPath.empty()) {
+    writeStandardError(messages::usagePrefix() + messages::convertNeedsOutput() + "\n" + messages::usageHelpHint() +
+                       "\n");
     *exitStatus = 2;
     return false;
   }

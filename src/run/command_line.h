@@ -11,6 +11,7 @@ namespace biomasse {
 struct CommandLine {
   RunOptions run;
   DisplayOptions display;
+  std::string convertTable;  // --convert-table: the result table to convert instead of a run
 };
 
 bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exitStatus);

@@ -28,11 +28,11 @@ struct RowsBuilder {
   int64_t lineCount = 0;
   int64_t treeLines = 0;  // lines of periods 1 to 11, counted or not
   std::array<Diagnostic, DiagnosticKindCount> diagnostics{};
-  const RowOutputs& outputs;
+  const FileRowOptions& outputs;
   std::string* treeText;  // nullptr: no per-tree rows
   std::string fileNameField;  // the file's name as a CSV field, for the per-tree rows
 
-  RowsBuilder(const RowOutputs& wanted, FileRows* rows)
+  RowsBuilder(const FileRowOptions& wanted, FileRows* rows)
       : outputs(wanted), treeText(wanted.trees ? &rows->treeText : nullptr) {
     if (!treeText) return;
     treeText->clear();
@@ -89,6 +89,7 @@ struct RowsBuilder {
       row.clear();
       const RowTonnes& tonnes = rows->tonnes[i] = rowTonnesOf<Arith>(totals[i].sums);
       int period = FirstPeriod + static_cast<int>(i);
+      if (!outputs.tableText) continue;
       switch (outputs.format) {
         case TableFormat::Legacy:
           appendRowFields(row, plotName, period, tonnes);
@@ -108,7 +109,7 @@ struct RowsBuilder {
 };
 
 template <typename Arith>
-void computeRows(std::string_view data, std::string_view plotName, FileRows* rows, const RowOutputs& outputs) {
+void computeRows(std::string_view data, std::string_view plotName, FileRows* rows, const FileRowOptions& outputs) {
   RowsBuilder<Arith> builder(outputs, rows);
   forEachLine(data, [&](std::string_view line) { builder.addLine(line); });
   builder.finish(plotName, rows);
@@ -116,7 +117,7 @@ void computeRows(std::string_view data, std::string_view plotName, FileRows* row
 
 template <typename Arith>
 bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName, ReadBuffer* buffer, FileRows* rows,
-              std::string* error, const RowOutputs& outputs) {
+              std::string* error, const FileRowOptions& outputs) {
   std::unique_ptr<ReadableFile> file = fs.openForReading(path, error);
   if (!file) return false;
   RowsBuilder<Arith> builder(outputs, rows);
@@ -136,7 +137,7 @@ bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName
 }  // namespace
 
 void computeFileRows(Precision precision, std::string_view data, std::string_view plotName, FileRows* rows,
-                     const RowOutputs& outputs) {
+                     const FileRowOptions& outputs) {
   if (precision == Precision::Legacy) {
     computeRows<LegacyArithmetic>(data, plotName, rows, outputs);
   } else {
@@ -145,7 +146,7 @@ void computeFileRows(Precision precision, std::string_view data, std::string_vie
 }
 
 bool readFileRows(FileSystem& fs, Precision precision, const std::string& path, std::string_view plotName,
-                  ReadBuffer* buffer, FileRows* rows, std::string* error, const RowOutputs& outputs) {
+                  ReadBuffer* buffer, FileRows* rows, std::string* error, const FileRowOptions& outputs) {
   if (precision == Precision::Legacy) {
     return readRows<LegacyArithmetic>(fs, path, plotName, buffer, rows, error, outputs);
   }

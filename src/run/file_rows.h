@@ -6,12 +6,12 @@
 // summing the lines of period P - 1. One read gives the same: a line of period
 // p (1 to 11) counts exactly when no earlier line has a period above p + 1.
 //
-// What else the worker writes is chosen by RowOutputs: with the csv or long
-// format the rows as CSV text instead of the table's row starts, and with
-// trees the per-tree CSV rows of every line of periods 1 to 11 (a line is
-// passed over after a later period when an earlier line of the file has a
-// period of p + 2 or more; it then counts nowhere). Without them nothing of
-// that is computed.
+// What else the worker writes is chosen by FileRowOptions: with the csv or
+// long format the rows as CSV text instead of the table's row starts (or no
+// text at all, only the values), and with trees the per-tree CSV rows of
+// every line of periods 1 to 11 (a line is passed over after a later period
+// when an earlier line of the file has a period of p + 2 or more; it then
+// counts nowhere). Without them nothing of that is computed.
 //
 // While it reads, the file's diagnostics are noted, each kind with the number
 // of the first line concerned (1-based, lines as line_splitter.h splits them)
@@ -25,18 +25,11 @@
 #include <string_view>
 
 #include "biomass/arithmetic.h"
+#include "core/core.h"
 #include "output/result_table.h"
 #include "platform/file_system.h"
 
 namespace biomasse {
-
-enum DiagnosticKind : size_t {
-  DiagnosticUnknownSpecies = 0,  // counted lines whose species code is outside 1 to 9: they add nothing
-  DiagnosticNonFinite,           // counted lines whose Ag or Bg is no finite number (a height or diameter <= 0)
-  DiagnosticPassedOver,          // lines of periods 1 to 11 passed over because a later period stands before them
-  DiagnosticNoTreeLines,         // not one line of periods 1 to 11 in the file: count 1, no first line
-  DiagnosticKindCount
-};
 
 struct Diagnostic {
   int64_t firstLine = 0;  // 1-based; 0 for DiagnosticNoTreeLines
@@ -49,16 +42,12 @@ struct DiagnosticTotal {
   int64_t lines = 0;
 };
 
-// What -o holds: the table of the earlier program (appended), or a CSV
-// table written anew, wide (one row per plot and period) or long (one row
-// per value).
-enum class TableFormat { Legacy, Csv, Long };
-
-struct RowOutputs {
+struct FileRowOptions {
   TableFormat format = TableFormat::Legacy;
   bool trees = false;         // the per-tree rows into FileRows::treeText
   std::string_view fileName;  // UTF-8, as the CSV files show it (csvFileName)
   std::string_view plotName;  // UTF-8 (csvPlotName); csv and long only
+  bool tableText = true;      // false: no row text, only the values (FileRows::tonnes)
 };
 
 struct FileRows {
@@ -69,7 +58,6 @@ struct FileRows {
   std::array<Diagnostic, DiagnosticKindCount> diagnostics;
   std::array<RowTonnes, PeriodCount> tonnes;  // the rows' values
 
-  int64_t passedOverLines() const { return diagnostics[DiagnosticPassedOver].count; }
   bool hasTreeLines() const { return diagnostics[DiagnosticNoTreeLines].count == 0; }
 };
 
@@ -81,13 +69,13 @@ struct ReadBuffer {
 
 // Fills *rows (reusing its strings' storage) from a file's bytes in memory.
 void computeFileRows(Precision precision, std::string_view data, std::string_view plotName, FileRows* rows,
-                     const RowOutputs& outputs = RowOutputs{});
+                     const FileRowOptions& outputs = FileRowOptions{});
 
 // Reads the file at path in blocks and fills *rows. False, with *error set to
 // the system's reason (empty when the path names no regular file), when the
 // file cannot be opened or read; *rows is then not to be used.
 bool readFileRows(FileSystem& fs, Precision precision, const std::string& path, std::string_view plotName,
-                  ReadBuffer* buffer, FileRows* rows, std::string* error, const RowOutputs& outputs = RowOutputs{});
+                  ReadBuffer* buffer, FileRows* rows, std::string* error, const FileRowOptions& outputs = FileRowOptions{});
 
 // The run time, the last tab and the line end of a row, in the run's arithmetic.
 void appendRowEnd(Precision precision, std::string& out, double elapsedMs);

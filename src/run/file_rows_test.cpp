@@ -32,10 +32,10 @@ std::array<std::string, PeriodCount> elevenPassRows(std::string_view data, std::
       size_t end = findLineEnd(data, pos);
       std::string_view line = data.substr(pos, end - pos);
       pos = end >= data.size() ? data.size() : skipLineEnd(data, end);
-      lastPeriod = linePeriod(line);
+      lastPeriod = parseTreeLine(line).period;
       if (lastPeriod == pass - 1) totals.addTree(parseTreeLine(line));
     }
-    appendRowStart<Arith>(rows[static_cast<size_t>(pass - 2)], plotName, pass - 1, totals.sums);
+    appendRowFields(rows[static_cast<size_t>(pass - 2)], plotName, pass - 1, rowTonnesOf<Arith>(totals.sums));
   }
   return rows;
 }
@@ -124,7 +124,7 @@ TEST(FileRows, CountsTheLinesThatStandAfterALaterPeriod) {
     for (int period : c.periods) data += line(period);
     SCOPED_TRACE(data);
     computeFileRows(Precision::Legacy, data, "x", &rows);
-    EXPECT_EQ(rows.passedOverLines(), c.passedOver);
+    EXPECT_EQ(rows.diagnostics[DiagnosticPassedOver].count, c.passedOver);
     EXPECT_EQ(rows.lineCount, static_cast<int64_t>(c.periods.size()));
   }
 }
@@ -241,7 +241,7 @@ TEST(FileRows, TreeRowsOnlyWhenAskedOnePerLineOfPeriodsOneToEleven) {
   computeFileRows(Precision::Double, data, "P", &plain);
   EXPECT_TRUE(plain.treeText.empty());
   EXPECT_TRUE(plain.tableText.empty());
-  RowOutputs outputs;
+  FileRowOptions outputs;
   outputs.trees = true;
   outputs.fileName = "P,1.txt";
   computeFileRows(Precision::Double, data, "P", &withTrees, outputs);

@@ -13,6 +13,37 @@
 #include "run/batch.h"
 #include "run/command_line.h"
 #include "run/messages.h"
+#include "run/table_conversion.h"
+
+namespace {
+
+// --convert-table: no run, no display; warnings and the closing line on
+// standard error unless quiet.
+int convertTable(const biomasse::CommandLine& commandLine) {
+  using namespace biomasse;
+  const bool quiet = commandLine.display.quiet;
+  std::unique_ptr<FileSystem> fileSystem = makeSystemFileSystem();
+  ConversionSummary summary;
+  RunStatus status = convertResultTable(
+      *fileSystem, commandLine.convertTable, commandLine.run.outputPath,
+      [quiet](const std::string& text) {
+        if (!quiet) writeStandardError(text + "\n");
+      },
+      &summary);
+  if (!status.ok()) {
+    writeStandardError(status.message + "\n");
+    return status.exitStatus;
+  }
+  if (!quiet) {
+    const std::string& output = commandLine.run.outputPath;
+    writeStandardError(messages::tableConverted(output == "-" ? messages::standardOutputName() : output,
+                                                summary.rows, summary.runs, summary.linesNotTaken) +
+                       "\n");
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace biomasse;
@@ -26,6 +57,8 @@ int main(int argc, char** argv) {
   if (!parseCommandLine(static_cast<int>(arguments.size() + 1), argumentPointers.data(), &commandLine, &status)) {
     return status;
   }
+
+  if (!commandLine.convertTable.empty()) return convertTable(commandLine);
 
   commandLine.display.texts = messages::displayTexts();
   WindowFailure failure;

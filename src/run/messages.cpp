@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/text_encoding.h"
 
 namespace biomasse::messages {
 
@@ -135,6 +136,61 @@ std::string tableInsideDataDir(const std::string& path, const std::string& dir) 
 }
 std::string treesInsideDataDir(const std::string& path, const std::string& dir) {
   return insideDataDir("Die Baumtabelle (--trees)", "sie", path, dir);
+}
+
+namespace {
+std::string tableLineProblem(const TableLineIssue& issue) {
+  const std::string field = "Feld " + std::to_string(issue.field);
+  switch (issue.problem) {
+    case TableLineProblem::Empty:
+      return "leere Zeile";
+    case TableLineProblem::BeforeHeader:
+      return "Zeile vor der ersten Kopfzeile, sie geh\u00F6rt zu keinem Lauf";
+    case TableLineProblem::Torn:
+      return "abgerissene Zeile (ein Lauf wurde mitten in der Zeile abgebrochen)";
+    case TableLineProblem::FieldCount:
+      return std::to_string(issue.field) + (issue.field == 1 ? " Feld" : " Felder") + " statt 105";
+    case TableLineProblem::Period:
+      return "keine Periode von 1 bis 11 in Feld 2: " + quoted(windows1252ToUtf8(issue.text));
+    case TableLineProblem::Label:
+      return "unerwarteter Text in " + field + ": " + quoted(windows1252ToUtf8(issue.text));
+    case TableLineProblem::Number:
+      return "keine Zahl in " + field + ": " + quoted(windows1252ToUtf8(issue.text));
+    case TableLineProblem::Header:
+      return "Kopfzeile mit anderen Spalten; sie beginnt trotzdem einen neuen Lauf";
+  }
+  return "";
+}
+}  // namespace
+
+std::string tableLineNotTaken(const std::string& path, const TableLineIssue& issue) {
+  return "Warnung: " + quoted(path) + ", Zeile " + std::to_string(issue.lineNumber) + ": " +
+         tableLineProblem(issue) + (issue.problem == TableLineProblem::Header ? "." : "; nicht \u00FCbernommen.");
+}
+std::string moreTableLinesNotTaken(int64_t lines) {
+  return "Warnung: ... und " + linesText(lines) + " mehr, die nicht \u00FCbernommen " +
+         (lines == 1 ? "wird." : "werden.");
+}
+std::string tableUnreadable(const std::string& path, const std::string& reason) {
+  return "Fehler: Die Ergebnistabelle " + quoted(path) + " kann nicht gelesen werden: " + reason;
+}
+std::string noResultTable(const std::string& path) {
+  return "Fehler: " + quoted(path) + " ist keine Ergebnistabelle: keine Zeile ist eine Kopfzeile (\u201EPlot Name\u201C, \u201EPeriode\u201C, ...).";
+}
+std::string tableConverted(const std::string& path, int64_t rows, int64_t runs, int64_t linesNotTaken) {
+  std::string text = "Fertig: " + std::to_string(rows) + (rows == 1 ? " Zeile" : " Zeilen") + " aus " +
+                     std::to_string(runs) + (runs == 1 ? " Lauf" : " L\u00E4ufen") + " nach " + quoted(path) +
+                     " geschrieben";
+  if (linesNotTaken > 0) text += "; " + linesText(linesNotTaken) + " nicht \u00FCbernommen (siehe oben)";
+  return text + ".";
+}
+std::string conversionUnwritable(const std::string& path, const std::string& reason) {
+  return "Fehler: Die CSV-Datei " + quoted(path) + " kann nicht geschrieben werden: " + reason +
+         ". Eine fr\u00FChere Datei unter diesem Namen bleibt unver\u00E4ndert.";
+}
+std::string convertNeedsOutput() {
+  return "--convert-table braucht -o DATEI (die CSV-Datei, die geschrieben wird) oder -o - f\u00FCr die "
+         "Standardausgabe.";
 }
 
 std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds,
@@ -464,6 +520,8 @@ const HelpTexts& helpTexts() {
         "                                 dazu biomasse.csv.json (Spalten, Einheiten, der Lauf)\n"
         "  biomasse --trees baeume.csv Data\n"
         "                                 dazu Ag und Bg jedes Baums in kg\n"
+        "  biomasse --convert-table Data/Zdatei_schreiben.txt -o alt.csv\n"
+        "                                 eine alte Ergebnistabelle mit allen L\u00E4ufen als CSV\n"
         "\n" +
         exitStatusHelp(interruptKinds());
     t.labels = {{"Usage", "Aufruf"}, {"OPTIONS", "OPTIONEN"}, {"Positionals", "Argumente"},
@@ -504,6 +562,10 @@ const HelpTexts& helpTexts() {
         "Terminal, sonst keine), window, terminal oder none";
     t.closeWhenDone = "das Fenster nach \"Fertig...\" von selbst schlie\u00DFen (f\u00FCr Skripte)";
     t.quiet = "nichts ausgeben au\u00DFer Fehlern";
+    t.convertTable =
+        "statt eines Laufs eine Ergebnistabelle (dieses oder des fr\u00FCheren Programms, mit allen L\u00E4ufen) "
+        "als CSV nach -o DATEI schreiben: Lauf, Zeile, Plot_Name, Periode, die 90 Werte und Laufzeit_s; jede "
+        "Zeile, die keine ganze Ergebniszeile ist, wird mit ihrer Nummer gemeldet";
     return t;
   }();
   return texts;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "output/result_table_reader.h"
 #include "platform/file_system.h"
 #include "run/file_rows.h"
 
@@ -83,6 +84,18 @@ std::string csvInterrupted(const std::string& signal, const std::string& path);
 // The title of the description FILE.json of a wide or long CSV table.
 std::string csvTableTitle(bool wide);
 
+// Converting a result table (--convert-table): a line not taken (why, from
+// the reader), the line after the warnings shown, the table cannot be read
+// or holds no header line, and the closing line.
+std::string tableLineNotTaken(const std::string& path, const TableLineIssue& issue);
+std::string moreTableLinesNotTaken(int64_t lines);
+std::string tableUnreadable(const std::string& path, const std::string& reason);
+std::string noResultTable(const std::string& path);
+std::string tableConverted(const std::string& path, int64_t rows, int64_t runs, int64_t linesNotTaken);
+// The CSV cannot be created or written; an earlier file at the path stays.
+std::string conversionUnwritable(const std::string& path, const std::string& reason);
+std::string convertNeedsOutput();
+
 // Usage errors of the outputs' options (without "Fehler im Aufruf: ").
 std::string formatNeedsOutput(const std::string& format);
 // What --carbon-fraction accepts, for usageBadValue.
@@ -105,7 +118,7 @@ struct HelpTexts {
   std::string group;
   std::string directoryValue, fileValue, numberValue, modeValue, formatValue, fractionValue;
   std::string help, version, dataDir, output, maxFiles, precision, jobs, log, report, format, trees,
-      carbonFraction, display, closeWhenDone, quiet;
+      carbonFraction, display, closeWhenDone, quiet, convertTable;
 };
 const HelpTexts& helpTexts();
 

@@ -63,8 +63,8 @@ bool syncDescriptor(int fd, std::string* error) {
 
 // Starts the kernel writing a file's data to the disk every few megabytes
 // as it grows, without waiting for it, so that the fsync at the end waits
-// only for the last piece instead of the whole file (a 20 MB table: 5 ms
-// instead of 23). Only a hint: durability still comes from that fsync.
+// only for the last piece instead of the whole file. Only a hint:
+// durability still comes from that fsync.
 class EarlyWriteBack {
  public:
   void wrote(int fd, size_t bytes) {

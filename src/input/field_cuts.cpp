@@ -1,4 +1,4 @@
-#include "input/kit_strings.h"
+#include "input/field_cuts.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "input/kit_strings.h"
+#include "input/field_cuts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace biomasse {
 namespace {
 
-TEST(KitStringsTest, PartsAndCharAt) {
+TEST(FieldCutsTest, PartsAndCharAt) {
   enum class Op { Left, Right, CharAt };
   struct Case {
     Op op;

@@ -1,4 +1,4 @@
-// The small string toolkit the line format is defined with, on raw bytes (one
+// The cuts the line format is defined with: parts of a line, on raw bytes (one
 // character per byte). The numbers in the cuts are read by number_reader.h.
 #pragma once
 

@@ -1,0 +1,29 @@
+#include "run/run_notices.h"
+
+#include "run/messages.h"
+
+namespace biomasse {
+
+void RunNotices::addDiagnostics(const std::string& path, const FileRows& rows) {
+  for (size_t k = 0; k < DiagnosticKindCount; ++k) {
+    const Diagnostic& found = rows.diagnostics[k];
+    if (found.count == 0) continue;
+    DiagnosticKind kind = static_cast<DiagnosticKind>(k);
+    int64_t lines = kind == DiagnosticNoTreeLines ? rows.lineCount : found.count;
+    DiagnosticTotal& total = diagnostics_[k];
+    if (total.files < DiagnosticLinesShown) display_.showMessage(messages::diagnostic(kind, path, found, rows.lineCount));
+    ++total.files;
+    total.lines += lines;
+    ++warnings_;
+    if (reportData_) reportData_->notes.push_back({path, messages::diagnosticKindName(kind), found.firstLine, lines});
+  }
+}
+
+void RunNotices::finish(const std::string& logPath) {
+  for (size_t k = 0; k < DiagnosticKindCount; ++k) {
+    int64_t hidden = diagnostics_[k].files - DiagnosticLinesShown;
+    if (hidden > 0) display_.showMessage(messages::moreDiagnostics(static_cast<DiagnosticKind>(k), hidden, logPath));
+  }
+}
+
+}  // namespace biomasse

@@ -1,0 +1,46 @@
+// What the two sinks that write text share: each taken file's rows become one
+// piece of text (the legacy rows with the run time at their end, or the CSV
+// rows), which a WriteBehind writes through writeText(): into a file on a
+// thread of its own in chunks of many files, into a pipe or terminal file by
+// file on the taking thread. A chunk that fails is written again file by
+// file, so the table ends with its last whole file (write_behind.h).
+//
+// Thread-safety: as TableSink; writeText() runs on the writer's thread, one
+// call at a time, and keeps its failure for drain(), which waits for it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "run/table_sink.h"
+#include "run/write_behind.h"
+
+namespace biomasse {
+
+class TextTableSink : public TableSink {
+ public:
+  TextTableSink(TableFormat format, Precision precision) : format_(format), precision_(precision) {}
+
+  FileRowOptions rowOptions() const override;
+  int64_t rowsPerFile() const override;
+  bool take(const SinkFile& file) override;
+  RunStatus drain(int64_t* filesWritten) override;
+
+ protected:
+  // Starts the writer; begin() calls it once the header is written.
+  void startWriting(SinkContext& context);
+  // Writes text to the table whole, or leaves it as it was and says why.
+  virtual RunStatus writeText(std::string_view text) = 0;
+
+  const TableFormat format_;
+  const Precision precision_;
+
+ private:
+  SinkContext* context_ = nullptr;
+  std::unique_ptr<WriteBehind> writer_;
+  RunStatus writeFailure_;  // set on the writer's thread, read after its finish()
+  int64_t filesTaken_ = 0;
+};
+
+}  // namespace biomasse
