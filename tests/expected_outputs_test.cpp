@@ -68,8 +68,9 @@ std::string withoutRunTimes(const std::string& table) {
 // What every output has masked: the run's directory and the version.
 std::string masked(std::string text, const std::string& runDir) {
   text = replaceAll(text, runDir, "@LAUFVERZEICHNIS@");
-  text = replaceAll(text, std::string("\"version\": \"") + biomasse::build::Version + "\"", "\"version\": \"@VERSION@\"");
-  text = replaceAll(text, std::string("biomasse ") + biomasse::build::Version, "biomasse @VERSION@");
+  const std::string version = biomasse::build::Version;
+  text = replaceAll(text, "\"version\": \"" + version + "\"", "\"version\": \"@VERSION@\"");
+  text = replaceAll(text, "biomasse " + version, "biomasse @VERSION@");
   return text;
 }
 
