@@ -109,8 +109,8 @@ std::string firstDifference(const std::string& expected, const std::string& actu
   for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     const std::string left = i < a.size() ? a[i] : "(Ende)", right = i < b.size() ? b[i] : "(Ende)";
     if (left != right) {
-      return "line " + std::to_string(i + 1) + "\n  expected: " + left.substr(0, 300) + "\n  actual:   " +
-             right.substr(0, 300);
+      return "line " + std::to_string(i + 1) + "\n  expected: " + left.substr(0, 300) +
+             "\n  actual:   " + right.substr(0, 300);
     }
   }
   return "no line differs";

@@ -121,16 +121,35 @@ void BasicTreeBiomass<Arith>::computeLaubhoelzer() {
 template <typename Arith>
 bool BasicTreeBiomass<Arith>::computeSpecies(int code) {
   switch (code) {
-    case 1: computeFichte(); return true;
-    case 2: computeTanne(); return true;
-    case 3: computeKiefer(); return true;
-    case 4: computeLaerche(); return true;
-    case 5: computeBuche(); return true;
-    case 6: computeEiche(); return true;
-    case 7: computeDouglasie(); return true;
-    case 8: computeEdellaubholz(); return true;
-    case 9: computeLaubholz(); return true;
-    default: return false;
+    case 1:
+      computeFichte();
+      return true;
+    case 2:
+      computeTanne();
+      return true;
+    case 3:
+      computeKiefer();
+      return true;
+    case 4:
+      computeLaerche();
+      return true;
+    case 5:
+      computeBuche();
+      return true;
+    case 6:
+      computeEiche();
+      return true;
+    case 7:
+      computeDouglasie();
+      return true;
+    case 8:
+      computeEdellaubholz();
+      return true;
+    case 9:
+      computeLaubholz();
+      return true;
+    default:
+      return false;
   }
 }
 
