@@ -249,6 +249,17 @@ struct AnalysisRun {
     }
     return rows;
   }
+  // The legacy rows of the files with tree lines: the rows the CSV tables
+  // have, in the same order (README.txt has its eleven rows of zeros only in
+  // the legacy table).
+  std::vector<std::vector<std::string>> plotRows() const {
+    std::vector<std::vector<std::string>> rows;
+    for (std::vector<std::string>& row : legacyRows()) {
+      if (row[0] != "README.txt") rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+  static constexpr int Plots = 15;  // files with tree lines
   std::string legacyHeader() const { return splitLines(readFile(legacy)).front(); }
 };
 
@@ -267,8 +278,9 @@ void expectLegacyField(const std::string& readText, const std::string& field, co
 TEST(AnalysisOutputs, RAndPandasReadTheWideTableAsNumbers) {
   AnalysisRun run;
   ASSERT_TRUE(run.ok()) << run.errors();
-  std::vector<std::vector<std::string>> legacy = run.legacyRows();
-  ASSERT_EQ(legacy.size(), static_cast<size_t>(run.files * Periods));
+  ASSERT_EQ(run.legacyRows().size(), static_cast<size_t>(run.files * Periods));
+  std::vector<std::vector<std::string>> legacy = run.plotRows();
+  ASSERT_EQ(legacy.size(), static_cast<size_t>(AnalysisRun::Plots * Periods));
   ValueColumns columns = valueColumnsOf(run.legacyHeader());
   ASSERT_EQ(columns.names.size(), static_cast<size_t>(Values));
   std::vector<std::string> expectedNames = {"Datei", "Plot_Name", "Periode"};
@@ -300,14 +312,15 @@ TEST(AnalysisOutputs, RAndPandasReadTheWideTableAsNumbers) {
       }
     }
     EXPECT_EQ(names.count("Fl\u00E4che,Nord.txt"), 1u) << "the name with a comma, in UTF-8";
-    EXPECT_EQ(names.size(), static_cast<size_t>(run.files));
+    EXPECT_EQ(names.count("README.txt"), 0u) << "a file without tree lines is no plot";
+    EXPECT_EQ(names.size(), static_cast<size_t>(AnalysisRun::Plots));
   }
 }
 
 TEST(AnalysisOutputs, RAndPandasReadTheLongTableAsNumbers) {
   AnalysisRun run;
   ASSERT_TRUE(run.ok()) << run.errors();
-  std::vector<std::vector<std::string>> legacy = run.legacyRows();
+  std::vector<std::vector<std::string>> legacy = run.plotRows();
   ValueColumns columns = valueColumnsOf(run.legacyHeader());
   std::map<std::string, size_t> positionOf;
   for (size_t c = 0; c < columns.names.size(); ++c) positionOf[columns.names[c]] = columns.positions[c];
@@ -343,7 +356,7 @@ TEST(AnalysisOutputs, LongValuesAreTheWideValues) {
   ASSERT_TRUE(run.ok()) << run.errors();
   std::vector<std::vector<std::string>> wide = parseCsv(readFile(run.wide));
   std::vector<std::vector<std::string>> tidy = parseCsv(readFile(run.tidy));
-  const size_t rows = static_cast<size_t>(run.files * Periods);
+  const size_t rows = static_cast<size_t>(AnalysisRun::Plots * Periods);
   ASSERT_EQ(wide.size(), 1 + rows);
   ASSERT_EQ(tidy.size(), 1 + rows * Values);
   std::map<std::string, size_t> column;
@@ -440,7 +453,7 @@ TEST(AnalysisOutputs, PerTreeSumsReproduceTheDoublePrecisionTable) {
   std::map<std::string, size_t> column;
   for (size_t c = 0; c < wide[0].size(); ++c) column[wide[0][c]] = c;
   const char* const prefixes[10] = {"G", "Fi", "Ta", "Ki", "Lae", "Bu", "Ei", "Dgl", "ELbh", "Lbh"};
-  std::vector<std::vector<std::string>> legacy = run.legacyRows();
+  std::vector<std::vector<std::string>> legacy = run.plotRows();
   size_t compared = 0;
   for (size_t r = 1; r < wide.size(); ++r) {
     const std::vector<std::string>& row = wide[r];

@@ -83,6 +83,9 @@ struct ReportData {
   double seconds = 0.0;
   std::vector<ReportSkip> skipped;
   std::vector<ReportNote> notes;
+  // The tree lists beyond the first maxFiles, which the run did not read.
+  int64_t maxFiles = 0;
+  std::vector<std::string> leftOut;  // paths, in listing order
 
   // Filled by addPlot and addPlotWithoutTreeLines.
   std::array<PeriodMeans, PeriodCount> periods;

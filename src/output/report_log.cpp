@@ -14,6 +14,8 @@ std::string renderLog(const ReportData& data) {
   for (const ReportSkip& skip : data.skipped) {
     out += cleanText(skip.path) + "\t\u00FCbersprungen: " + cleanText(skip.reason) + "\t\t\n";
   }
+  const std::string leftOut = "\tnicht gelesen: mehr als " + std::to_string(data.maxFiles) + " Baumlisten (--max-files)\t\t\n";
+  for (const std::string& path : data.leftOut) out += cleanText(path) + leftOut;
   return out;
 }
 

@@ -1,5 +1,5 @@
-// The run log (--log): every input diagnostic and every skipped file of a
-// run, one line each, as tab-separated UTF-8 text with the header
+// The run log (--log): every input diagnostic, every skipped file and every
+// tree list beyond --max-files of a run, one line each, as tab-separated UTF-8 text with the header
 // "Datei", "Hinweis", "erste Zeile", "Zeilen". Paths and reasons are made
 // valid UTF-8 on one line.
 #pragma once

@@ -84,6 +84,8 @@ std::string exact(double value) {
   return std::string(text, written.ptr);
 }
 
+constexpr size_t LeftOutNamed = 20;  // files beyond --max-files named on the page (the log names all)
+
 std::string count(int64_t value) { return formatGermanNumber(static_cast<double>(value), 0); }
 
 // Tonnes as the tables of the page show them.
@@ -184,6 +186,9 @@ void addRunSection(Page& page, const ReportData& data) {
   page.fact("davon ohne Baumzeilen", "files-without-tree-lines",
             count(static_cast<int64_t>(data.withoutTreeLines.size())), std::to_string(data.withoutTreeLines.size()));
   page.fact("Dateien \u00FCbersprungen", "files-skipped", count(data.filesSkipped), std::to_string(data.filesSkipped));
+  const int64_t leftOut = static_cast<int64_t>(data.leftOut.size());
+  page.fact("Dateien nicht gelesen (--max-files " + std::to_string(data.maxFiles) + ")", "files-left-out",
+            count(leftOut), std::to_string(leftOut));
   page.fact("Zeilen geschrieben", "rows-written", count(data.rowsWritten), std::to_string(data.rowsWritten));
   page.fact("Kohlenstoffanteil", "carbon-fraction", formatGermanNumber(data.carbonFraction, 3),
             exact(data.carbonFraction));
@@ -208,8 +213,10 @@ void addRunSection(Page& page, const ReportData& data) {
              "\">");
     page.text(count(static_cast<int64_t>(data.withoutTreeLines.size())) +
               (data.withoutTreeLines.size() == 1 ? " Datei hat" : " Dateien haben") +
-              " keine Baumzeile der Perioden 1 bis 11. Ihre Zeilen in der Tabelle sind 0; in den Mitteln, "
-              "Verteilungen und der Fl\u00E4chentabelle unten fehlen sie: " + names + ".");
+              " keine Baumzeile der Perioden 1 bis 11. " +
+              (data.format == "legacy" ? "Ihre Zeilen in der Tabelle sind 0; in" : "In der Tabelle haben sie keine "
+                                                                                  "Zeilen; auch in") +
+              " den Mitteln, Verteilungen und der Fl\u00E4chentabelle unten fehlen sie: " + names + ".");
     page.add("</p>\n");
   }
 
@@ -223,6 +230,27 @@ void addRunSection(Page& page, const ReportData& data) {
                "</td></tr>\n");
     }
     page.add("</table>\n");
+  }
+
+  page.element("h3", "Nicht gelesene Dateien");
+  if (data.leftOut.empty()) {
+    page.element("p", "Keine: Jede Baumliste des Datenverzeichnisses wurde gelesen.", " class=\"note\"");
+  } else {
+    page.add("<p class=\"note\" id=\"left-out\" data-count=\"" + std::to_string(leftOut) + "\">");
+    page.text(count(leftOut) + (leftOut == 1 ? " Baumliste wurde" : " Baumlisten wurden") +
+              " nicht gelesen: Es werden nur die ersten " + count(data.maxFiles) +
+              " verarbeitet (--max-files). In der Tabelle und in diesem Bericht fehlen sie" +
+              (leftOut > static_cast<int64_t>(LeftOutNamed) ? "; die ersten " + std::to_string(LeftOutNamed) + ":"
+                                                             : ":"));
+    page.add("</p>\n<ul id=\"left-out-files\">\n");
+    for (size_t i = 0; i < data.leftOut.size() && i < LeftOutNamed; ++i) {
+      page.add("<li class=\"path\">" + escapeText(data.leftOut[i]) + "</li>\n");
+    }
+    if (data.leftOut.size() > LeftOutNamed) {
+      page.add("<li>\u2026 und " + count(leftOut - static_cast<int64_t>(LeftOutNamed)) +
+               " weitere (alle im Protokoll, --log)</li>\n");
+    }
+    page.add("</ul>\n");
   }
 
   page.element("h3", "Eingabehinweise");

@@ -3,7 +3,8 @@
 // browser shows and prints.
 //
 // It shows the run's facts, skipped files and diagnostics, the files left
-// out for want of tree lines, and, over the other plots: the mean biomass
+// out for want of tree lines, the tree lists beyond --max-files (counted,
+// the first 20 named), and, over the other plots: the mean biomass
 // per period by species group, its Ag / Bg split, as carbon and CO2
 // equivalent, the deadwood and Fst means, the quartiles of the plot totals
 // per period as boxes, the histogram of the plot totals in periods 1 and 11,

@@ -119,6 +119,15 @@ std::string renderTableDescription(const TableDescription& description) {
   json.raw("filesProcessed", integer(description.filesProcessed));
   json.raw("filesSkipped", integer(description.filesSkipped));
   json.raw("rows", integer(description.rows));
+  json.raw("maxFiles", integer(description.maxFiles));
+  json.raw("filesLeftOut", integer(description.filesLeftOut));
+  json.key("withoutTreeLines");
+  json.open('[');
+  for (const std::string& path : description.withoutTreeLines) {
+    json.item();
+    json.text += jsonString(path);
+  }
+  json.close(']');
   json.key("skipped");
   json.open('[');
   for (const DescribedSkip& skip : description.skipped) {

@@ -47,6 +47,9 @@ struct TableDescription {
   int64_t filesSkipped = 0;
   int64_t rows = 0;
   std::vector<DescribedSkip> skipped;
+  std::vector<std::string> withoutTreeLines;  // files read that hold no tree line: no rows
+  int64_t maxFiles = 0;
+  int64_t filesLeftOut = 0;  // tree lists beyond the first maxFiles, not read
 };
 
 std::string renderTableDescription(const TableDescription& description);

@@ -118,6 +118,11 @@ class FileSystem {
   virtual std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) = 0;
   // The absolute form of a path, for messages; the path itself when unknown.
   virtual std::string absolutePath(const std::string& path) = 0;
+  // The form of a path that two paths naming the same place (whether a file
+  // is there or not) share, for comparing them: absolute, "." and ".." and
+  // repeated separators resolved, the directory's links followed where it
+  // exists, and on Windows one separator and one case.
+  virtual std::string normalPath(const std::string& path) = 0;
   // Joins a directory and an entry name with the platform's separator.
   virtual std::string joinPath(const std::string& dir, std::string_view name) = 0;
 };

@@ -105,6 +105,9 @@ class AtomicTableSink final : public TextTableSink {
     description.filesSkipped = facts.filesSkipped;
     description.rows = facts.rowsWritten;
     description.skipped = facts.skipped;
+    description.withoutTreeLines = facts.withoutTreeLines;
+    description.maxFiles = facts.maxFiles;
+    description.filesLeftOut = facts.filesLeftOut;
     return description;
   }
 

@@ -13,6 +13,7 @@
 #include "output/wide_csv.h"
 #include "run/messages.h"
 #include "run/ordered_pipeline.h"
+#include "run/output_check.h"
 
 namespace biomasse {
 
@@ -33,6 +34,11 @@ std::string tablePath(const RunOptions& options, FileSystem& fs) {
 }
 
 namespace {
+
+// The per-tree rows that the files in flight may hold in all, and the least
+// any one file may hold.
+constexpr size_t TreeRowsInFlight = size_t{32} << 20;
+constexpr size_t MinTreeBudget = size_t{64} << 10;
 
 // The directory a path names its file in: what stands before the last
 // separator ("/", and "\\" as on Windows), "." when there is none.
@@ -63,7 +69,8 @@ class BatchRun {
         sinkContext_{fs_, display, interrupts_, clock_, summary->warnings} {}
 
   RunStatus run() {
-    for (RunStatus (BatchRun::*phase)() : {&BatchRun::selectInputs, &BatchRun::openOutputs, &BatchRun::chooseFiles,
+    for (RunStatus (BatchRun::*phase)() : {&BatchRun::checkOutputFiles, &BatchRun::selectInputs,
+                                           &BatchRun::openOutputs, &BatchRun::chooseFiles,
                                            &BatchRun::computeAndWrite, &BatchRun::finish}) {
       RunStatus status = (this->*phase)();
       if (!status.ok()) return status;
@@ -78,6 +85,21 @@ class BatchRun {
     bool ok = false;
     std::string error;
   };
+
+  // Outputs that would overwrite one another or an input are a usage error,
+  // found before any file is created. (A sink of the caller's is no file.)
+  RunStatus checkOutputFiles() {
+    std::vector<OutputFile> outputs = outputFilesOf(options_, tablePath(options_, fs_));
+    if (!sinkOfOptions_) {
+      std::erase_if(outputs, [](const OutputFile& output) {
+        return output.role == OutputRole::Table || output.role == OutputRole::DefaultTable ||
+               output.role == OutputRole::Description;
+      });
+    }
+    std::string conflict = checkOutputs(fs_, options_.dataDir, outputs);
+    if (conflict.empty()) return RunStatus{};
+    return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
+  }
 
   RunStatus selectInputs() { return listInputs(fs_, options_.dataDir, &names_); }
 
@@ -116,6 +138,7 @@ class BatchRun {
     files_ = std::move(selection.files);
     summary_->filesSkipped += static_cast<int64_t>(selection.skipped.size());
     summary_->filesLeftOut = selection.leftOut;
+    reportData_.leftOut = std::move(selection.leftOutPaths);
     reportData_.skipped = std::move(selection.skipped);
     return RunStatus{};
   }
@@ -163,17 +186,22 @@ class BatchRun {
     std::vector<ReadBuffer> buffers(static_cast<size_t>(jobs));
     const FileRowOptions rowOptions = sink_.rowOptions();
     const int64_t filesBefore = summary_->filesProcessed, rowsBefore = summary_->rowsWritten;
+    const int window = 8 * jobs + 8;
+    // The per-tree rows the files in flight hold, TreeRowsInFlight in all: a
+    // file with more has them written from a second reading in its turn.
+    const size_t treeBudget = std::max(MinTreeBudget, TreeRowsInFlight / static_cast<size_t>(window));
     // Workers turn files into finished rows, which are taken in listing order
     // (runOrdered), so the table is the same for any number of workers. Eight
     // files in flight per worker: a worker that the system holds up for a
     // while (the machines are shared) does not stall the others, and the rows
     // held meanwhile are a few hundred kilobytes.
     bool completed = runOrdered<Slot>(
-        static_cast<int64_t>(files_.size()), jobs, 8 * jobs + 8,
+        static_cast<int64_t>(files_.size()), jobs, window,
         [&](int worker, int64_t index, Slot& slot) {
           size_t i = static_cast<size_t>(index);
           FileRowOptions options = rowOptions;
           options.trees = trees_ != nullptr;
+          options.treeBudget = treeBudget;
           if (!csvFileNames_.empty()) {
             options.fileName = csvFileNames_[i];
             options.plotName = csvPlotNames_[i];
@@ -223,6 +251,17 @@ class BatchRun {
       reportData_.skipped.push_back({file.path, messages::vanishedReason(slot.error)});
       return true;
     }
+    if (slot.rows.isTable) {
+      // An earlier run's table among the input is no tree list.
+      notices_.warn(messages::skippedTable(file.path));
+      ++summary_->filesSkipped;
+      reportData_.skipped.push_back({file.path, messages::tableReason()});
+      return true;
+    }
+    // A file too big to hold its per-tree rows has them written now, before
+    // the table gets its rows, so that a file changed in between ends the
+    // run without them.
+    if (slot.rows.treesLeftOut && !streamTrees(index, slot.rows)) return false;
     notices_.addDiagnostics(file.path, slot.rows);
     // The screen before the hand-over, which waits while the table's writes
     // are held up (a full disk, a pipe that is not read).
@@ -234,12 +273,15 @@ class BatchRun {
     }
     if (!sink_.take(SinkFile{file.name, slot.rows})) return false;  // drain() says why
     std::string error;
-    if (trees_ && !trees_->write(slot.rows.treeText, &error)) {
+    if (trees_ && !slot.rows.treesLeftOut && !trees_->write(slot.rows.treeText, &error)) {
       failure_ = RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
       return false;
     }
     ++summary_->filesProcessed;
-    summary_->rowsWritten += sink_.rowsPerFile();
+    // A CSV table has no rows for a file without tree lines (file_rows.h).
+    const bool hasRows = slot.rows.hasTreeLines() || sink_.rowOptions().format == TableFormat::Legacy;
+    summary_->rowsWritten += hasRows ? sink_.rowsPerFile() : 0;
+    if (!slot.rows.hasTreeLines()) withoutTreeLines_.push_back(file.path);
     if (!options_.reportPath.empty()) {
       if (slot.rows.hasTreeLines()) {
         reportData_.addPlot(file.name, slot.rows.tonnes);
@@ -248,6 +290,25 @@ class BatchRun {
       }
     }
     return true;
+  }
+
+  // Writes the per-tree rows of a file from a second reading of it, in
+  // pieces; the file must give the rows of the first. False sets failure_.
+  bool streamTrees(int64_t index, const FileRows& rows) {
+    const size_t i = static_cast<size_t>(index);
+    FileRowOptions options;
+    options.trees = true;
+    options.fileName = csvFileNames_[i];
+    std::string error;
+    bool changed = false;
+    if (streamTreeRows(
+            fs_, options_.precision, files_[i].path, rows, &streamBuffer_, options,
+            [&](std::string_view piece) { return trees_->write(piece, &error); }, &changed, &error)) {
+      return true;
+    }
+    failure_ = RunStatus::failed(changed ? messages::inputChangedDuringRun(files_[i].path)
+                                         : messages::treesWriteFailed(options_.treesPath, error));
+    return false;
   }
 
   void showScreen(int64_t index) {
@@ -286,6 +347,9 @@ class BatchRun {
     facts.filesSkipped = summary_->filesSkipped;
     facts.rowsWritten = summary_->rowsWritten;
     for (const ReportSkip& skip : reportData_.skipped) facts.skipped.push_back({skip.path, skip.reason});
+    facts.withoutTreeLines = withoutTreeLines_;
+    facts.maxFiles = options_.maxFiles;
+    facts.filesLeftOut = summary_->filesLeftOut;
     return facts;
   }
 
@@ -298,6 +362,7 @@ class BatchRun {
     reportData_.precision = options_.precision == Precision::Double ? "double" : "legacy";
     reportData_.filesProcessed = summary_->filesProcessed;
     reportData_.filesSkipped = summary_->filesSkipped;
+    reportData_.maxFiles = options_.maxFiles;
     reportData_.rowsWritten = summary_->rowsWritten;
     reportData_.seconds = clock_.elapsedMs() / 1000.0;
     std::string error, failures;
@@ -335,6 +400,8 @@ class BatchRun {
   std::unique_ptr<AtomicFile> log_, report_, trees_;
   LocalDateTime startedAt_;
   RunStatus failure_;  // a failure of the per-tree file while the rows are taken
+  ReadBuffer streamBuffer_;  // the second reading of files too big to hold their per-tree rows
+  std::vector<std::string> withoutTreeLines_;  // the files processed that hold no tree line, in listing order
   uint32_t lastFrame_ = 0;
   int64_t shownIndex_ = -1, lastIndex_ = -1;
 };

@@ -509,6 +509,60 @@ TEST(BatchPhases, CsvTableIsWrittenAnewOrTheEarlierOneStays) {
   }
 }
 
+// Plots whose per-tree rows are more than a file in flight may hold: their
+// rows come from a second reading, in the file's turn.
+struct BigPlots : Fixture {
+  BigPlots() : Fixture(4) {
+    plotgen::PlotOptions big;
+    big.minTrees = 3000;
+    big.maxTrees = 3000;
+    for (const char* name : {"Plot_2.txt", "Plot_4.txt"}) {
+      fs.addFile(std::string("Data/") + name, plotgen::generatePlot(5, big));
+    }
+    options.treesPath = "baeume.csv";
+    options.jobs = 3;
+  }
+  std::string expectedTrees() const {
+    std::string trees = csvHeaderLine(treeCsvColumns());
+    for (const std::string& name : names) {
+      FileRows rows;
+      FileRowOptions outputs{TableFormat::Legacy, true, name, ""};
+      computeFileRows(Precision::Legacy, fs.contents("Data/" + name), plotNameOf(name), &rows, outputs);
+      trees += rows.treeText;
+    }
+    return trees;
+  }
+};
+
+TEST(BatchTrees, FilesWithManyTreesAreReadAgainAndGiveTheSameBytes) {
+  BigPlots f;
+  ASSERT_GT(f.expectedTrees().size(), size_t{4} << 20) << "two plots of over 2 MiB: over a file's share, and pieces";
+  RunStatus status = f.run();
+  ASSERT_TRUE(status.ok()) << status.message;
+  // (Compared whole, not by EXPECT_EQ, whose report of a difference of two
+  // texts of megabytes takes longer than any run.)
+  const std::string trees = f.fs.contents("baeume.csv"), expected = f.expectedTrees();
+  EXPECT_EQ(trees.size(), expected.size());
+  EXPECT_TRUE(trees == expected) << "first difference at byte "
+                                 << std::mismatch(trees.begin(), trees.end(), expected.begin(), expected.end()).first -
+                                        trees.begin();
+  EXPECT_EQ(f.fs.contents(Table), f.expectedRun(4));
+  std::vector<std::string> opened = f.fs.opened();
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), "Data/Plot_2.txt"), 2) << "read twice";
+  EXPECT_EQ(std::count(opened.begin(), opened.end(), "Data/Plot_1.txt"), 1) << "a small one once";
+}
+
+TEST(BatchTrees, ATreeListChangedBeforeItsSecondReadingEndsTheRunWithoutItsRows) {
+  BigPlots f;
+  f.fs.changeAfterOpen["Data/Plot_2.txt"] = plot(77);
+  RunStatus status = f.run();
+  EXPECT_EQ(status.exitStatus, 1);
+  EXPECT_NE(status.message.find("Data/Plot_2.txt\u201C wurde w\u00E4hrend des Laufs ge\u00E4ndert"), std::string::npos)
+      << status.message;
+  EXPECT_FALSE(f.fs.exists("baeume.csv"));
+  EXPECT_FALSE(f.fs.exists("baeume.csv.tmp"));
+  EXPECT_EQ(f.fs.contents(Table), f.expectedRun(1)) << "the table ends with the file before";
+}
 
 // A sink of a caller's own: it keeps each file's values, as a library caller
 // (the R package) does, and says what it was asked to do.

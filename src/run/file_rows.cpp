@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "biomass/period_totals.h"
 #include "biomass/species_group.h"
@@ -11,6 +12,7 @@
 #include "input/tree_line.h"
 #include "output/long_csv.h"
 #include "output/result_table.h"
+#include "output/table_header.h"
 #include "output/tree_csv.h"
 #include "output/wide_csv.h"
 #include "platform/text_encoding.h"
@@ -29,11 +31,16 @@ struct RowsBuilder {
   int64_t treeLines = 0;  // lines of periods 1 to 11, counted or not
   std::array<Diagnostic, DiagnosticKindCount> diagnostics{};
   const FileRowOptions& outputs;
-  std::string* treeText;  // nullptr: no per-tree rows
+  std::string* treeText;  // nullptr: no per-tree rows (or no more: over the budget)
   std::string fileNameField;  // the file's name as a CSV field, for the per-tree rows
+  bool treesLeftOut = false;
+  // Streaming: each piece of about TreePieceBytes goes to flush, and the
+  // first false it returns stops the writing.
+  const std::function<bool(std::string_view)>* flush = nullptr;
+  bool flushFailed = false;
 
-  RowsBuilder(const FileRowOptions& wanted, FileRows* rows)
-      : outputs(wanted), treeText(wanted.trees ? &rows->treeText : nullptr) {
+  RowsBuilder(const FileRowOptions& wanted, std::string* trees)
+      : outputs(wanted), treeText(wanted.trees ? trees : nullptr) {
     if (!treeText) return;
     treeText->clear();
     fileNameField = csvField(outputs.fileName);
@@ -73,6 +80,17 @@ struct RowsBuilder {
 
   void addTreeRow(const TreeLine& tree, std::string_view reason, double ag, double bg) {
     appendTreeCsvRow(*treeText, fileNameField, lineCount, tree, reason, ag, bg);
+    if (treeText->size() < (flush ? TreePieceBytes : outputs.treeBudget)) return;
+    if (flush) {
+      flushFailed = flushFailed || !(*flush)(*treeText);
+      treeText->clear();
+      return;
+    }
+    // Over the budget: the rows are written from a second reading instead.
+    treeText->clear();
+    treeText->shrink_to_fit();
+    treeText = nullptr;
+    treesLeftOut = true;
   }
 
   // The reason a line does not count, as the per-tree file names it (a CSV field).
@@ -89,7 +107,9 @@ struct RowsBuilder {
       row.clear();
       const RowTonnes& tonnes = rows->tonnes[i] = rowTonnesOf<Arith>(totals[i].sums);
       int period = FirstPeriod + static_cast<int>(i);
-      if (!outputs.tableText) continue;
+      // A file without tree lines is no plot: eleven rows of zeros in the
+      // legacy table, as the earlier program wrote them, none in a CSV table.
+      if (!outputs.tableText || (treeLines == 0 && outputs.format != TableFormat::Legacy)) continue;
       switch (outputs.format) {
         case TableFormat::Legacy:
           appendRowFields(row, plotName, period, tonnes);
@@ -103,6 +123,7 @@ struct RowsBuilder {
       }
     }
     rows->lineCount = lineCount;
+    rows->treesLeftOut = treesLeftOut;
     rows->diagnostics = diagnostics;
     if (treeLines == 0) rows->diagnostics[DiagnosticNoTreeLines] = Diagnostic{0, 1};
   }
@@ -110,7 +131,9 @@ struct RowsBuilder {
 
 template <typename Arith>
 void computeRows(std::string_view data, std::string_view plotName, FileRows* rows, const FileRowOptions& outputs) {
-  RowsBuilder<Arith> builder(outputs, rows);
+  rows->isTable = isTableHeader(data.substr(0, TableHeaderProbeBytes));
+  if (rows->isTable) return;
+  RowsBuilder<Arith> builder(outputs, &rows->treeText);
   forEachLine(data, [&](std::string_view line) { builder.addLine(line); });
   builder.finish(plotName, rows);
 }
@@ -120,13 +143,18 @@ bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName
               std::string* error, const FileRowOptions& outputs) {
   std::unique_ptr<ReadableFile> file = fs.openForReading(path, error);
   if (!file) return false;
-  RowsBuilder<Arith> builder(outputs, rows);
+  RowsBuilder<Arith> builder(outputs, &rows->treeText);
   LineAssembler lines;
   auto addLine = [&](std::string_view line) { builder.addLine(line); };
-  for (;;) {
+  rows->isTable = false;
+  for (bool first = true;; first = false) {
     int64_t n = file->read(buffer->bytes.get(), ReadBuffer::Capacity, error);
     if (n < 0) return false;
     if (n == 0) break;
+    if (first && isTableHeader(std::string_view(buffer->bytes.get(), std::min(static_cast<size_t>(n), TableHeaderProbeBytes)))) {
+      rows->isTable = true;
+      return true;
+    }
     lines.feed(std::string_view(buffer->bytes.get(), static_cast<size_t>(n)), addLine);
   }
   lines.finish(addLine);
@@ -134,7 +162,63 @@ bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName
   return true;
 }
 
+// Whether two readings of a file gave the same rows (the values compared
+// bit for bit, so that NaN equals NaN).
+bool sameRows(const FileRows& a, const FileRows& b) {
+  if (a.lineCount != b.lineCount) return false;
+  for (size_t k = 0; k < DiagnosticKindCount; ++k) {
+    if (a.diagnostics[k].count != b.diagnostics[k].count || a.diagnostics[k].firstLine != b.diagnostics[k].firstLine) {
+      return false;
+    }
+  }
+  return std::memcmp(a.tonnes.data(), b.tonnes.data(), sizeof a.tonnes) == 0;
+}
+
+template <typename Arith>
+bool streamRows(FileSystem& fs, const std::string& path, const FileRows& expected, ReadBuffer* buffer,
+                const FileRowOptions& outputs, const std::function<bool(std::string_view)>& write, bool* changed,
+                std::string* error) {
+  *changed = false;
+  std::unique_ptr<ReadableFile> file = fs.openForReading(path, error);
+  if (!file) return false;
+  FileRowOptions streamed = outputs;
+  streamed.trees = true;
+  streamed.tableText = false;  // the table's rows are not needed, only their values
+  std::string piece;
+  piece.reserve(TreePieceBytes + 4096);
+  RowsBuilder<Arith> builder(streamed, &piece);
+  builder.flush = &write;
+  LineAssembler lines;
+  auto addLine = [&](std::string_view line) { builder.addLine(line); };
+  for (;;) {
+    int64_t n = file->read(buffer->bytes.get(), ReadBuffer::Capacity, error);
+    if (n < 0) return false;
+    if (n == 0) break;
+    lines.feed(std::string_view(buffer->bytes.get(), static_cast<size_t>(n)), addLine);
+    if (builder.flushFailed) break;
+  }
+  if (!builder.flushFailed) lines.finish(addLine);
+  if (!builder.flushFailed && !piece.empty()) builder.flushFailed = !write(piece);
+  if (builder.flushFailed) {
+    error->clear();
+    return false;
+  }
+  FileRows again;
+  builder.finish("", &again);
+  *changed = !sameRows(again, expected);
+  return !*changed;
+}
+
 }  // namespace
+
+bool streamTreeRows(FileSystem& fs, Precision precision, const std::string& path, const FileRows& expected,
+                    ReadBuffer* buffer, const FileRowOptions& outputs,
+                    const std::function<bool(std::string_view)>& write, bool* changed, std::string* error) {
+  if (precision == Precision::Legacy) {
+    return streamRows<LegacyArithmetic>(fs, path, expected, buffer, outputs, write, changed, error);
+  }
+  return streamRows<DoubleArithmetic>(fs, path, expected, buffer, outputs, write, changed, error);
+}
 
 void computeFileRows(Precision precision, std::string_view data, std::string_view plotName, FileRows* rows,
                      const FileRowOptions& outputs) {

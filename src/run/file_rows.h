@@ -11,7 +11,13 @@
 // text at all, only the values), and with trees the per-tree CSV rows of
 // every line of periods 1 to 11 (a line is passed over after a later period
 // when an earlier line of the file has a period of p + 2 or more; it then
-// counts nowhere). Without them nothing of that is computed.
+// counts nowhere). Without them nothing of that is computed. A file without
+// any tree line of periods 1 to 11 has no CSV rows (the legacy table has its
+// eleven rows of zeros).
+//
+// A file whose first line is a table's header (output/table_header.h: a
+// result table, CSV table or per-tree file among the input) is no tree list:
+// it is marked isTable and nothing else of it is read.
 //
 // While it reads, the file's diagnostics are noted, each kind with the number
 // of the first line concerned (1-based, lines as line_splitter.h splits them)
@@ -20,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +54,11 @@ struct FileRowOptions {
   bool trees = false;         // the per-tree rows into FileRows::treeText
   std::string_view fileName;  // UTF-8, as the CSV files show it (csvFileName)
   std::string_view plotName;  // UTF-8 (csvPlotName); csv and long only
+  // With trees: the most bytes of per-tree rows kept in treeText. A file
+  // with more gets treesLeftOut and an empty treeText; streamTreeRows then
+  // writes its rows when their turn comes, so that memory does not grow with
+  // the file.
+  size_t treeBudget = SIZE_MAX;
   bool tableText = true;      // false: no row text, only the values (FileRows::tonnes)
 };
 
@@ -57,6 +69,8 @@ struct FileRows {
   int64_t lineCount = 0;
   std::array<Diagnostic, DiagnosticKindCount> diagnostics;
   std::array<RowTonnes, PeriodCount> tonnes;  // the rows' values
+  bool isTable = false;                        // a table's header first: nothing else is filled
+  bool treesLeftOut = false;                   // trees: over the budget, treeText empty
 
   bool hasTreeLines() const { return diagnostics[DiagnosticNoTreeLines].count == 0; }
 };
@@ -76,6 +90,18 @@ void computeFileRows(Precision precision, std::string_view data, std::string_vie
 // file cannot be opened or read; *rows is then not to be used.
 bool readFileRows(FileSystem& fs, Precision precision, const std::string& path, std::string_view plotName,
                   ReadBuffer* buffer, FileRows* rows, std::string* error, const FileRowOptions& outputs = FileRowOptions{});
+
+// Reads the file at path once more, in blocks, and hands its per-tree rows
+// to write in pieces of about TreePieceBytes (each a run of whole rows), as
+// readFileRows with outputs.trees would have put them into treeText. The
+// rows computed on the way must be those of *expected (the first reading);
+// when they are not, the file changed in between: *changed is set, and the
+// rows written are not to be used. False with *error set when the file
+// cannot be read, false with *error empty when write returned false.
+constexpr size_t TreePieceBytes = size_t{1} << 20;
+bool streamTreeRows(FileSystem& fs, Precision precision, const std::string& path, const FileRows& expected,
+                    ReadBuffer* buffer, const FileRowOptions& outputs,
+                    const std::function<bool(std::string_view)>& write, bool* changed, std::string* error);
 
 // The run time, the last tab and the line end of a row, in the run's arithmetic.
 void appendRowEnd(Precision precision, std::string& out, double elapsedMs);

@@ -98,7 +98,10 @@ InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const st
     const EntryInfo& info = entry.info;
     bool treeList = info.kind == EntryKind::RegularFile && !isOwnFile(info);
     if (static_cast<int64_t>(selection.files.size()) >= maxFiles) {
-      if (treeList) ++selection.leftOut;  // only tree lists count
+      if (treeList) {  // only tree lists count
+        ++selection.leftOut;
+        selection.leftOutPaths.push_back(std::move(entry.path));
+      }
       continue;
     }
     if (treeList) {

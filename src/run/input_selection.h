@@ -26,6 +26,7 @@ struct InputSelection {
   std::vector<InputEntry> files;    // in the run's order
   std::vector<ReportSkip> skipped;  // entries that are no readable regular files
   int64_t leftOut = 0;              // tree lists beyond maxFiles
+  std::vector<std::string> leftOutPaths;  // and their paths
 };
 
 // The data directory's entry names, sorted in the run's order.

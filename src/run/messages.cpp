@@ -85,6 +85,12 @@ std::string skippedVanished(const std::string& path, const std::string& reason) 
   return "Warnung: " + quoted(path) + " konnte nicht gelesen werden (" + reason +
          "); f\u00FCr diese Datei werden keine Zeilen geschrieben.";
 }
+std::string skippedTable(const std::string& path) {
+  return "Warnung: " + quoted(path) +
+         " beginnt mit der Kopfzeile einer Ergebnistabelle (wohl die Ausgabe eines fr\u00FCheren Laufs) und ist keine "
+         "Baumliste; sie wird \u00FCbersprungen.";
+}
+std::string tableReason() { return "Ergebnistabelle, keine Baumliste"; }
 std::string passedOverLines(const std::string& path, int64_t count, int64_t firstLine) {
   return "Warnung: " + quoted(path) + ": " + std::to_string(count) +
          (count == 1 ? " Zeile steht" : " Zeilen stehen") +
@@ -136,6 +142,39 @@ std::string tableInsideDataDir(const std::string& path, const std::string& dir) 
 }
 std::string treesInsideDataDir(const std::string& path, const std::string& dir) {
   return insideDataDir("Die Baumtabelle (--trees)", "sie", path, dir);
+}
+
+std::string outputName(OutputRole role) {
+  switch (role) {
+    case OutputRole::Table:
+      return "-o";
+    case OutputRole::DefaultTable:
+      return "die Ergebnistabelle (ohne -o: DATENVERZEICHNIS/Zdatei_schreiben.txt)";
+    case OutputRole::Description:
+      return "die Beschreibung der Tabelle (-o DATEI: DATEI.json)";
+    case OutputRole::Trees:
+      return "--trees";
+    case OutputRole::Log:
+      return "--log";
+    case OutputRole::Report:
+      return "--report";
+  }
+  return "";
+}
+std::string outputsCollide(OutputRole first, OutputRole second, const std::string& path) {
+  return outputName(first) + " und " + outputName(second) + " nennen dieselbe Datei " + quoted(path) +
+         "; die eine Ausgabe w\u00FCrde die andere \u00FCberschreiben. Jede Ausgabe braucht eine eigene Datei. "
+         "Es wurde nichts geschrieben.";
+}
+std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& dir) {
+  return outputName(role) + " nennt " + quoted(path) + ", eine Datei im Datenverzeichnis " + quoted(dir) +
+         ", das dieser Lauf liest; sie w\u00FCrde \u00FCberschrieben. Bitte eine Datei au\u00DFerhalb des "
+         "Datenverzeichnisses angeben. Es wurde nichts geschrieben.";
+}
+std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& dir) {
+  return outputName(role) + " nennt " + quoted(path) + " im Datenverzeichnis " + quoted(dir) +
+         "; die Datei ist weder leer noch eine Ergebnistabelle (wohl eine Baumliste) und w\u00FCrde zerst\u00F6rt "
+         "oder als Tabelle fortgeschrieben. Bitte eine andere Datei angeben. Es wurde nichts geschrieben.";
 }
 
 namespace {
@@ -322,6 +361,12 @@ std::string treesUncreatable(const std::string& path, const std::string& reason)
 }
 std::string treesWriteFailed(const std::string& path, const std::string& reason) {
   return outputUnwritable("Die Baumtabelle", path, reason, EarlierKept);
+}
+std::string inputChangedDuringRun(const std::string& path) {
+  return "Fehler: Die Baumliste " + quoted(path) +
+         " wurde w\u00E4hrend des Laufs ge\u00E4ndert (beim zweiten Lesen f\u00FCr --trees ergab sie andere Zeilen). "
+         "Der Lauf ist abgebrochen; ihre Zeilen fehlen in den Ausgaben. Bitte den Lauf wiederholen, wenn die Datei "
+         "fertig geschrieben ist.";
 }
 std::string csvInterrupted(const std::string& signal, const std::string& path) {
   return "Der Lauf wurde abgebrochen (" + signal + "). Die Tabelle " + quoted(path) +
@@ -538,8 +583,12 @@ const HelpTexts& helpTexts() {
     t.dataDir = "Verzeichnis der Baumlisten (Vorgabe: Data)";
     t.output =
         "Ergebnistabelle, an die angeh\u00E4ngt wird (Vorgabe: DATA_DIR/Zdatei_schreiben.txt); "
-        "\"-\" schreibt auf die Standardausgabe";
-    t.maxFiles = "h\u00F6chstens N Baumlisten verarbeiten (Vorgabe: 2500)";
+        "\"-\" schreibt auf die Standardausgabe. Tabelle, DATEI.json, --trees, --log und --report m\u00FCssen "
+        "verschiedene Dateien sein und d\u00FCrfen keine Datei des Datenverzeichnisses \u00FCberschreiben (nur "
+        "die Tabelle selbst darf dort liegen); sonst Exit-Status 2, nichts wird geschrieben";
+    t.maxFiles =
+        "h\u00F6chstens N Baumlisten verarbeiten (Vorgabe: 2500); die \u00FCbrigen nennen Protokoll, Bericht "
+        "und DATEI.json";
     t.precision =
         "legacy: wie das fr\u00FChere Programm, jede Rechenoperation auf 24 Bit gerundet (Vorgabe); "
         "double: volle doppelte Genauigkeit";

@@ -11,6 +11,7 @@
 #include "output/result_table_reader.h"
 #include "platform/file_system.h"
 #include "run/file_rows.h"
+#include "run/output_check.h"
 
 namespace biomasse::messages {
 
@@ -36,6 +37,10 @@ std::string skippedDanglingLink(const std::string& path);
 std::string skippedNotRegular(const std::string& path);
 std::string skippedUnreadable(const std::string& path, const std::string& reason);
 std::string skippedVanished(const std::string& path, const std::string& reason);
+// An entry whose first line is a table's header: an earlier run's output,
+// no tree list; and the short reason for the log, report and description.
+std::string skippedTable(const std::string& path);
+std::string tableReason();
 std::string passedOverLines(const std::string& path, int64_t count, int64_t firstLine);
 std::string noInputFiles(const std::string& dir);
 // leftOut: the tree lists beyond the first maxFiles.
@@ -49,6 +54,15 @@ std::string logInsideDataDir(const std::string& path, const std::string& dir);
 std::string reportInsideDataDir(const std::string& path, const std::string& dir);
 std::string tableInsideDataDir(const std::string& path, const std::string& dir);
 std::string treesInsideDataDir(const std::string& path, const std::string& dir);
+
+// Usage errors (without "Fehler im Aufruf: ") of outputs that would destroy
+// another output or an input: how the messages name an output ("--log",
+// "-o", ...), two outputs naming one file, an output onto an entry of the
+// data directory, a table onto a file there that is no table.
+std::string outputName(OutputRole role);
+std::string outputsCollide(OutputRole first, OutputRole second, const std::string& path);
+std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& dir);
+std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& dir);
 
 // The diagnostics part is left out when nothing was found.
 std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds,
@@ -79,6 +93,9 @@ std::string descriptionUncreatable(const std::string& path, const std::string& r
 std::string descriptionWriteFailed(const std::string& path, const std::string& reason);
 std::string treesUncreatable(const std::string& path, const std::string& reason);
 std::string treesWriteFailed(const std::string& path, const std::string& reason);
+// A tree list read a second time for its per-tree rows gave other rows than
+// the first time: it was changed during the run.
+std::string inputChangedDuringRun(const std::string& path);
 // A CSV table was interrupted: the earlier file stays.
 std::string csvInterrupted(const std::string& signal, const std::string& path);
 // The title of the description FILE.json of a wide or long CSV table.

@@ -56,6 +56,9 @@ struct RunFacts {
   int64_t filesSkipped = 0;
   int64_t rowsWritten = 0;
   std::vector<DescribedSkip> skipped;
+  std::vector<std::string> withoutTreeLines;  // files read that hold no tree line
+  int64_t maxFiles = 0;
+  int64_t filesLeftOut = 0;  // tree lists beyond maxFiles
 };
 
 class TableSink {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/path_text.h"
 #include "platform/posix/posix.h"
 #include "platform/system.h"
 
@@ -409,6 +410,29 @@ class PosixFileSystem : public FileSystem {
     std::string result = resolved;
     free(resolved);
     return result;
+  }
+
+  std::string normalPath(const std::string& path) override {
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/') {
+      char* cwd = getcwd(nullptr, 0);
+      if (cwd) {
+        absolute = std::string(cwd) + "/" + path;
+        free(cwd);
+      }
+    }
+    std::string normal = lexicallyNormal(absolute, absolute.empty() || absolute[0] != '/' ? 0 : 1, '/');
+    // The directory's links followed, where it exists; the last part as it is
+    // (a file not there yet, or a link that a new file would replace).
+    size_t slash = normal.rfind('/');
+    if (slash == std::string::npos || normal.size() == 1) return normal;
+    std::string parent = slash == 0 ? "/" : normal.substr(0, slash);
+    char* resolved = realpath(parent.c_str(), nullptr);
+    if (!resolved) return normal;
+    std::string result = resolved;
+    free(resolved);
+    if (result.back() != '/') result += '/';
+    return result + normal.substr(slash + 1);
   }
 
   std::string joinPath(const std::string& dir, std::string_view name) override {

@@ -1,7 +1,10 @@
 #include "platform/testing/fake_file_system.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+
+#include "platform/path_text.h"
 
 namespace biomasse::testing {
 
@@ -221,7 +224,10 @@ bool FakeFileSystem::listDirectory(const std::string& dir, std::vector<std::stri
   return true;
 }
 
-EntryInfo FakeFileSystem::inspect(const std::string& path) {
+EntryInfo FakeFileSystem::inspect(const std::string& spelled) {
+  // "Data/./x" and "Data//x" name "Data/x".
+  std::string path = lexicallyNormal(spelled, !spelled.empty() && spelled[0] == '/' ? 1 : 0, '/');
+  if (path.empty()) path = ".";
   std::lock_guard<std::mutex> lock(mutex_);
   EntryInfo info;
   auto it = entries_.find(path);
@@ -259,7 +265,13 @@ std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const std::string& 
     error->clear();
     return nullptr;
   }
-  return std::make_unique<FakeReadableFile>(it->second.bytes);
+  auto file = std::make_unique<FakeReadableFile>(it->second.bytes);
+  auto change = changeAfterOpen.find(path);
+  if (change != changeAfterOpen.end()) {
+    it->second.bytes = change->second;
+    changeAfterOpen.erase(change);
+  }
+  return file;
 }
 
 std::unique_ptr<AppendTarget> FakeFileSystem::openForAppending(const std::string& path, std::string* error) {
@@ -298,6 +310,19 @@ std::unique_ptr<AtomicFile> FakeFileSystem::createAtomically(const std::string& 
 
 std::string FakeFileSystem::absolutePath(const std::string& path) {
   return !path.empty() && path[0] == '/' ? path : "/fake/" + path;
+}
+
+std::string FakeFileSystem::normalPath(const std::string& path) {
+  // Relative paths stay relative (all of them against the one working
+  // directory "/fake/"), so that inspect finds what they name.
+  std::string_view relative = path;
+  if (relative.substr(0, 6) == "/fake/") relative.remove_prefix(6);
+  std::string normal = lexicallyNormal(relative, !relative.empty() && relative[0] == '/' ? 1 : 0, '/');
+  if (normal.empty()) normal = ".";
+  if (caseInsensitive) {
+    for (char& c : normal) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return normal;
 }
 
 std::string FakeFileSystem::joinPath(const std::string& dir, std::string_view name) {

@@ -96,6 +96,10 @@ class FakeFileSystem : public FileSystem {
   FakeInterrupts* interrupts = nullptr;  // lock waits end on it; interruptAfterAppends raises it
   int interruptAfterAppends = 0;   // after the n-th append, interrupts->raise(Sigint)
   int interruptAtOpen = 0;         // the n-th openForReading raises it first
+  std::map<std::string, std::string> changeAfterOpen;  // once openForReading(path) has read the file's
+                                                       // bytes, these take their place (a file written to)
+
+  bool caseInsensitive = false;    // normalPath as on Windows: one case
 
   // What happened.
   int appends() const { return appends_; }
@@ -109,6 +113,9 @@ class FakeFileSystem : public FileSystem {
   std::unique_ptr<AppendTarget> openForAppending(const std::string& path, std::string* error) override;
   std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) override;
   std::string absolutePath(const std::string& path) override;
+  // The path lexically normalised ("/fake/" taken off, so relative paths stay
+  // relative); folded to lower case with caseInsensitive.
+  std::string normalPath(const std::string& path) override;
   std::string joinPath(const std::string& dir, std::string_view name) override;
 
  private:

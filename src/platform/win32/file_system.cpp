@@ -394,6 +394,21 @@ class WindowsFileSystem : public FileSystem {
     return toUtf8(full);
   }
 
+  // GetFullPathNameW makes the path absolute, turns "/" into "\\" and
+  // resolves "." and ".." and repeated separators; NTFS and FAT compare names
+  // without case, so one case (the invariant locale's upper case) is taken.
+  std::string normalPath(const std::string& path) override {
+    std::wstring full = toWide(absolutePath(path));
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    if (full.empty()) return path;
+    std::wstring upper(full.size(), L'\0');
+    int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.c_str(), static_cast<int>(full.size()),
+                          upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    if (n <= 0) return toUtf8(full);
+    upper.resize(static_cast<size_t>(n));
+    return toUtf8(upper);
+  }
+
   std::string joinPath(const std::string& dir, std::string_view name) override {
     std::string path = dir;
     // "C:" names the current directory of drive C, so "C:" + "x" is right.

@@ -1,0 +1,107 @@
+#include "run/output_check.h"
+
+#include <memory>
+#include <optional>
+
+#include "output/table_header.h"
+#include "run/messages.h"
+
+namespace biomasse {
+
+namespace {
+
+bool isTableRole(OutputRole role) { return role == OutputRole::Table || role == OutputRole::DefaultTable; }
+
+// What tells two outputs apart: the identity of a file that is there, the
+// normal path of one that is not.
+struct OutputKey {
+  FileIdentity identity;  // known: the file exists
+  std::string normalPath;
+  bool operator==(const OutputKey& other) const {
+    return identity.known || other.identity.known ? identity == other.identity : normalPath == other.normalPath;
+  }
+};
+
+bool exists(const EntryInfo& info) {
+  return info.identity.known && (info.kind == EntryKind::RegularFile || info.kind == EntryKind::Unreadable ||
+                                 info.kind == EntryKind::Directory);
+}
+
+// The directory a normal path names its file in ("/" and "C:\\" kept whole).
+std::string parentOfNormal(const std::string& normal) {
+  size_t separator = normal.find_last_of("/\\");
+  if (separator == std::string::npos) return ".";
+  if (separator == 0 || normal[separator - 1] == ':') return normal.substr(0, separator + 1);
+  return normal.substr(0, separator);
+}
+
+// Whether the file at path is empty or starts as one of this program's
+// tables; a file that cannot be read counts as one (opening it to write
+// says what is wrong).
+bool isEmptyOrTable(FileSystem& fs, const std::string& path) {
+  std::string error;
+  std::unique_ptr<ReadableFile> file = fs.openForReading(path, &error);
+  if (!file) return true;
+  char bytes[TableHeaderProbeBytes];
+  size_t have = 0;
+  while (have < sizeof bytes) {
+    int64_t n = file->read(bytes + have, sizeof bytes - have, &error);
+    if (n < 0) return true;
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  return have == 0 || isTableHeader(std::string_view(bytes, have));
+}
+
+}  // namespace
+
+std::vector<OutputFile> outputFilesOf(const RunOptions& options, const std::string& tablePath) {
+  std::vector<OutputFile> outputs;
+  outputs.push_back({options.outputPath.empty() ? OutputRole::DefaultTable : OutputRole::Table, tablePath});
+  if (options.format != TableFormat::Legacy && tablePath != "-") {
+    outputs.push_back({OutputRole::Description, tablePath + ".json"});
+  }
+  if (!options.treesPath.empty()) outputs.push_back({OutputRole::Trees, options.treesPath});
+  if (!options.logPath.empty()) outputs.push_back({OutputRole::Log, options.logPath});
+  if (!options.reportPath.empty()) outputs.push_back({OutputRole::Report, options.reportPath});
+  return outputs;
+}
+
+std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::vector<OutputFile>& outputs) {
+  const EntryInfo dataDirInfo = fs.inspect(dataDir);
+  const FileIdentity dataDirIdentity = dataDirInfo.kind == EntryKind::Directory ? dataDirInfo.identity : FileIdentity{};
+  const FileIdentity defaultTable = fs.inspect(fs.joinPath(dataDir, ResultFileName)).identity;
+  std::vector<std::pair<const OutputFile*, OutputKey>> checked;
+  std::optional<bool> tableMayBeInput;  // the table's verdict, which its description shares
+  for (const OutputFile& output : outputs) {
+    if (output.path == "-") continue;
+    EntryInfo info = fs.inspect(output.path);
+    if (info.kind == EntryKind::Other) continue;  // a device or FIFO: nothing there to destroy
+    OutputKey key{exists(info) ? info.identity : FileIdentity{}, fs.normalPath(output.path)};
+    for (const auto& [earlier, earlierKey] : checked) {
+      if (earlierKey == key) return messages::outputsCollide(earlier->role, output.role, output.path);
+    }
+    checked.push_back({&output, key});
+    bool isInput = false;
+    if (key.identity.known && dataDirIdentity.known) {
+      FileIdentity parent = fs.inspect(parentOfNormal(key.normalPath)).identity;
+      isInput = parent.known && parent == dataDirIdentity;
+    }
+    if (isTableRole(output.role)) {
+      // The default table is the table whatever it holds (a run cut short
+      // may have left it anywhere); another one must be a table already.
+      tableMayBeInput = !isInput || output.role == OutputRole::DefaultTable || key.identity == defaultTable ||
+                        isEmptyOrTable(fs, output.path);
+      if (!*tableMayBeInput) return messages::tableOntoTreeList(output.role, output.path, dataDir);
+      continue;
+    }
+    if (!isInput) continue;
+    if (output.role == OutputRole::Description && tableMayBeInput.value_or(true)) continue;
+    // A per-tree file of an earlier run is no input either.
+    if (output.role == OutputRole::Trees && isEmptyOrTable(fs, output.path)) continue;
+    return messages::outputOntoInput(output.role, output.path, dataDir);
+  }
+  return std::string();
+}
+
+}  // namespace biomasse
