@@ -126,6 +126,23 @@ TEST(RefusedOutputs, CollisionsAndOutputsOntoInputsAreUsageErrorsThatChangeNothi
   checkAll([](const std::vector<std::string>& args, const std::string& cwd) { return runBiomasse(args, cwd); }, false);
 }
 
+// --convert-table writes its CSV anew over -o: onto the table it reads, the
+// table would be gone.
+TEST(RefusedOutputs, AConversionOntoTheTableItReadsIsAUsageErrorThatChangesNothing) {
+  Start start;
+  std::filesystem::create_hard_link(start.root / "t.txt", start.root / "verweis.txt");
+  for (const char* output : {"t.txt", "./t.txt", "aus/../t.txt", "verweis.txt"}) {
+    SCOPED_TRACE(output);
+    std::map<std::string, std::string> before = snapshot(start.root.path());
+    RunResult run = runBiomasse({"--convert-table", "t.txt", "-o", output}, start.root.path());
+    EXPECT_EQ(run.exitStatus, 2) << run.err;
+    EXPECT_NE(run.err.find("--convert-table liest"), std::string::npos) << run.err;
+    EXPECT_EQ(snapshot(start.root.path()), before);
+  }
+  RunResult elsewhere = runBiomasse({"--convert-table", "t.txt", "-o", "aus/t.csv"}, start.root.path());
+  EXPECT_EQ(elsewhere.exitStatus, 0) << elsewhere.err;
+}
+
 RunResult runWindows(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<std::string> wineArgs = {windowsProgram()};
   wineArgs.insert(wineArgs.end(), args.begin(), args.end());

@@ -158,10 +158,16 @@ std::string outputName(OutputRole role) {
       return "--log";
     case OutputRole::Report:
       return "--report";
+    case OutputRole::ConvertedTable:
+      return "--convert-table";
   }
   return "";
 }
 std::string outputsCollide(OutputRole first, OutputRole second, const std::string& path) {
+  if (first == OutputRole::ConvertedTable) {
+    return outputName(second) + " nennt " + quoted(path) + ", die Tabelle, die " + outputName(first) +
+           " liest; sie w\u00FCrde \u00FCberschrieben. Bitte eine andere Datei angeben. Es wurde nichts geschrieben.";
+  }
   return outputName(first) + " und " + outputName(second) + " nennen dieselbe Datei " + quoted(path) +
          "; die eine Ausgabe w\u00FCrde die andere \u00FCberschreiben. Jede Ausgabe braucht eine eigene Datei. "
          "Es wurde nichts geschrieben.";

@@ -26,7 +26,8 @@
 
 namespace biomasse {
 
-enum class OutputRole { Table, DefaultTable, Description, Trees, Log, Report };
+// ConvertedTable: the table --convert-table reads, which its -o must not be.
+enum class OutputRole { Table, DefaultTable, Description, Trees, Log, Report, ConvertedTable };
 
 struct OutputFile {
   OutputRole role;

@@ -7,6 +7,7 @@
 #include "output/result_table_reader.h"
 #include "platform/system.h"
 #include "run/messages.h"
+#include "run/output_check.h"
 
 namespace biomasse {
 
@@ -53,6 +54,10 @@ class ConversionSink : public TableReaderSink {
 
 RunStatus convertResultTable(FileSystem& fs, const std::string& tablePath, const std::string& outputPath,
                              const std::function<void(const std::string&)>& warn, ConversionSummary* summary) {
+  // The CSV must not take the place of the table it is made from.
+  std::string conflict =
+      checkOutputs(fs, "", {{OutputRole::ConvertedTable, tablePath}, {OutputRole::Table, outputPath}});
+  if (!conflict.empty()) return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
   std::string error;
   std::unique_ptr<ReadableFile> table = fs.openForReading(tablePath, &error);
   if (!table) return RunStatus::failed(messages::tableUnreadable(tablePath, error.empty() ? messages::notRegularFile() : error));

@@ -7,7 +7,9 @@
 // it was. "-" writes to standard output. Every line of the table not taken
 // is a warning (the first DiagnosticLinesShown, then their count); a table
 // without a single header line is no result table and fails the conversion.
-// warn receives each warning line (UTF-8) in order.
+// warn receives each warning line (UTF-8) in order. An output that is the
+// table itself (by identity, or by normal path) is a usage error (exit
+// status 2) before anything is written.
 #pragma once
 
 #include <functional>

@@ -27,6 +27,28 @@ struct TempDir {
   const std::string& path = scratch.path();
 };
 
+// Paths to one place, whether a file is there or not, have one normal form:
+// absolute, without "." and "..", repeated separators or a final one, the
+// directory's links followed; the last part as it is.
+TEST(PosixFileSystem, NormalPathsOfOnePlaceAreOne) {
+  TempDir dir;
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
+  std::filesystem::create_directory(dir.path + "/aus");
+  std::filesystem::create_directory_symlink(dir.path + "/aus", dir.path + "/verweis");
+  const std::string real = std::filesystem::canonical(dir.path).string() + "/aus/neu.txt";
+  for (const std::string& spelled :
+       {dir.path + "/aus/neu.txt", dir.path + "/aus/./neu.txt", dir.path + "//aus//neu.txt",
+        dir.path + "/x/../aus/neu.txt", dir.path + "/verweis/neu.txt"}) {
+    EXPECT_EQ(fs->normalPath(spelled), real) << spelled;
+  }
+  EXPECT_NE(fs->normalPath(dir.path + "/aus/Neu.txt"), real) << "case matters on POSIX";
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_NE(cwd, nullptr);
+  EXPECT_EQ(fs->normalPath("gibt-es-nicht/./a.txt"), std::string(cwd) + "/gibt-es-nicht/a.txt");
+  free(cwd);
+  EXPECT_EQ(fs->normalPath("/"), "/");
+}
+
 TEST(PosixFileSystem, SecondWriterFindsTheLockTakenUntilTheFirstCloses) {
   TempDir dir;
   std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
