@@ -101,9 +101,10 @@ void checkAll(Runner run, bool windows) {
     if (c.linuxOnly && windows) continue;
     SCOPED_TRACE(c.name);
     Start start;
-    if (!windows && !addLinuxEntries(start) && c.linuxOnly) {
-      ADD_FAILURE() << "mknod failed";
-      continue;
+    bool device = !windows && addLinuxEntries(start);
+    if (!windows && !device && std::string(c.name) == "one device twice") {
+      EXPECT_NE(geteuid(), 0u) << "mknod failed as root";
+      continue;  // a device node needs root
     }
     std::vector<std::string> args = {"--display", "none"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -122,7 +123,6 @@ void checkAll(Runner run, bool windows) {
 }
 
 TEST(RefusedOutputs, CollisionsAndOutputsOntoInputsAreUsageErrorsThatChangeNothing) {
-  if (geteuid() != 0) GTEST_SKIP() << "the null device in the test's folder needs root";
   checkAll([](const std::vector<std::string>& args, const std::string& cwd) { return runBiomasse(args, cwd); }, false);
 }
 

@@ -131,6 +131,19 @@ TEST(Win32Text, SystemReasonIsTheSystemsTextWithoutFullStop) {
   EXPECT_EQ(reason.find("Fehler "), std::string::npos) << reason;
 }
 
+// Names of one file on Windows, whether it is there or not, have one normal
+// form: absolute, "/" as "\\", without "." and "..", repeated or final
+// separators, in one case (umlauts too).
+TEST_F(Win32FileSystemTest, NormalPathsOfOnePlaceAreOneWhateverTheirCase) {
+  const std::string normal = fs->normalPath(dir / "Aus\\B\xC3\xA4ume.txt");
+  for (const std::string& spelled : {dir / "aus\\b\xC3\xA4ume.TXT", dir / "AUS/./B\xC3\x84UME.txt",
+                                     dir / "x\\..\\aus\\\\B\xC3\xA4ume.txt"}) {
+    EXPECT_EQ(fs->normalPath(spelled), normal) << spelled;
+  }
+  EXPECT_NE(fs->normalPath(dir / "aus\\b\xC3\xA4ume2.txt"), normal);
+  EXPECT_EQ(fs->normalPath(dir.path() + "\\"), fs->normalPath(dir.path()));
+}
+
 TEST_F(Win32FileSystemTest, ListsEveryEntryByItsUtf8NameAndOpensItByThatName) {
   const std::vector<std::string> files = {"B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC" "ck_1.txt", "plot_a.txt", "ZZ",
                                           "\xE2\x82\xAC-Fl\xC3\xA4" "che", "a b.txt"};
