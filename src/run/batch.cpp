@@ -293,7 +293,9 @@ class BatchRun {
   }
 
   // Writes the per-tree rows of a file from a second reading of it, in
-  // pieces; the file must give the rows of the first. False sets failure_.
+  // pieces; the file must give the rows of the first. False sets failure_,
+  // or leaves it when an interrupt stopped the writing (the file's rows are
+  // then not taken, as if the interrupt had come before them).
   bool streamTrees(int64_t index, const FileRows& rows) {
     const size_t i = static_cast<size_t>(index);
     FileRowOptions options;
@@ -301,11 +303,12 @@ class BatchRun {
     options.fileName = csvFileNames_[i];
     std::string error;
     bool changed = false;
-    if (streamTreeRows(
-            fs_, options_.precision, files_[i].path, rows, &streamBuffer_, options,
-            [&](std::string_view piece) { return trees_->write(piece, &error); }, &changed, &error)) {
+    auto write = [&](std::string_view piece) { return interrupts_.received() == 0 && trees_->write(piece, &error); };
+    if (streamTreeRows(fs_, options_.precision, files_[i].path, rows, &streamBuffer_, options, write, &changed,
+                       &error)) {
       return true;
     }
+    if (!changed && interrupts_.received() != 0) return false;
     failure_ = RunStatus::failed(changed ? messages::inputChangedDuringRun(files_[i].path)
                                          : messages::treesWriteFailed(options_.treesPath, error));
     return false;

@@ -564,6 +564,17 @@ TEST(BatchTrees, ATreeListChangedBeforeItsSecondReadingEndsTheRunWithoutItsRows)
   EXPECT_EQ(f.fs.contents(Table), f.expectedRun(1)) << "the table ends with the file before";
 }
 
+TEST(BatchTrees, AnInterruptWhileAFilesRowsAreReadAgainStopsBeforeThatFile) {
+  BigPlots f;
+  f.options.jobs = 1;   // opens: Plot_1, Plot_2, Plot_2 again
+  f.fs.interruptAtOpen = 3;
+  RunStatus status = f.run();
+  EXPECT_EQ(status.exitStatus, 128 + FakeInterrupts::Sigint) << status.message;
+  EXPECT_EQ(f.fs.contents(Table), f.expectedRun(1)) << "the table ends with the file before";
+  EXPECT_FALSE(f.fs.exists("baeume.csv"));
+  EXPECT_FALSE(f.fs.exists("baeume.csv.tmp"));
+}
+
 // A sink of a caller's own: it keeps each file's values, as a library caller
 // (the R package) does, and says what it was asked to do.
 class KeepingSink : public TableSink {
