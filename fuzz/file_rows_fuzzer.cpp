@@ -29,6 +29,7 @@
 #include "input/line_assembler.h"
 #include "input/line_splitter.h"
 #include "input/tree_line.h"
+#include "output/tree_csv.h"
 #include "output/wide_csv.h"
 #include "platform/system.h"
 #include "run/file_rows.h"
@@ -154,7 +155,7 @@ void checkCsvOutputs(Precision precision, std::string_view data, std::string_vie
   sizes.clear();
   check(csvRecordSizes(rows.treeText, &sizes), "the per-tree rows are CSV records", rows.treeText);
   check(sizes.size() == treeLines, "one per-tree row per line of periods 1 to 11", rows.treeText);
-  for (size_t n : sizes) check(n == 12, "a per-tree row has twelve fields", rows.treeText);
+  for (size_t n : sizes) check(n == treeCsvColumns().size(), "a per-tree row has every column", rows.treeText);
 }
 
 }  // namespace

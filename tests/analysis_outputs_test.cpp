@@ -317,6 +317,67 @@ TEST(AnalysisOutputs, RAndPandasReadTheWideTableAsNumbers) {
   }
 }
 
+// The spreadsheet dialect, read as the documentation says (read.csv2,
+// pandas with sep and decimal), gives R and pandas the very values of the
+// standard dialect; what no spreadsheet can show as a number is missing.
+TEST(AnalysisOutputs, RAndPandasReadTheSemicolonDialectAsTheStandardOne) {
+  AnalysisRun run;
+  ASSERT_TRUE(run.ok()) << run.errors();
+  std::string excel = run.root / "excel.csv";
+  RunResult semicolons = runBiomasse({"--display", "none", "--format", "csv", "--csv-dialect", "semikolon", "-o",
+                                      excel, "Data"},
+                                     run.root.path());
+  ASSERT_EQ(semicolons.exitStatus, 0) << semicolons.err;
+  for (const Reader& reader : readers()) {
+    SCOPED_TRACE(reader.name);
+    REQUIRE_READER(reader);
+    ReaderResult standard = reader.read(run.wide);
+    Reader spreadsheet = reader;
+    spreadsheet.args.push_back(excel);
+    spreadsheet.args.push_back("semikolon");
+    RunResult out = runProgramWithEnv(spreadsheet.program, spreadsheet.args, "", {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    ASSERT_EQ(out.exitStatus, 0) << out.err;
+    ReaderResult read = parseReaderOutput(out.out);
+    EXPECT_EQ(read.names, standard.names) << "no byte-order mark in the first name";
+    EXPECT_EQ(read.types, standard.types);
+    ASSERT_EQ(read.values.size(), standard.values.size());
+    int missing = 0;
+    for (size_t r = 0; r < read.values.size(); ++r) {
+      ASSERT_EQ(read.values[r].size(), standard.values[r].size());
+      for (size_t c = 0; c < read.values[r].size(); ++c) {
+        const std::string& value = standard.values[r][c];
+        if (c >= 3 && !std::isfinite(std::strtod(value.c_str(), nullptr))) {
+          EXPECT_TRUE(read.values[r][c] == "NA" || read.values[r][c] == "nan") << read.values[r][c];
+          ++missing;
+          continue;
+        }
+        EXPECT_EQ(read.values[r][c], value) << "row " << r << ", " << read.names[c];
+      }
+    }
+    EXPECT_GT(missing, 0) << "the odd files' infinite and NaN totals";
+  }
+}
+
+// The lines docs/r-and-pandas.md shows make the long table's groups an
+// ordered factor (R) or Categorical (pandas) in the order of the codes.
+TEST(AnalysisOutputs, GroupsBecomeOrderedInTheOrderOfTheCodes) {
+  AnalysisRun run;
+  ASSERT_TRUE(run.ok()) << run.errors();
+  const std::string order =
+      "Gesamt\nFichte\nTanne\nKiefer\nL\u00E4rche\nBuche\nEiche\nDouglasie\nEdellaubholz\nLaubholz\n";
+  std::string scripts = std::string(BIOMASSE_TESTS_DIR) + "/readers/";
+  for (const Reader& reader : readers()) {
+    SCOPED_TRACE(reader.name);
+    REQUIRE_READER(reader);
+    std::vector<std::string> args = {scripts + "ordered_groups.py"};
+    if (reader.name == "R") args = {"--vanilla", scripts + "ordered_groups.R"};
+    args.push_back(run.tidy);
+    RunResult out = runProgramWithEnv(reader.program, args, "", {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    ASSERT_EQ(out.exitStatus, 0) << out.err;
+    EXPECT_EQ(out.out, order + "--\n" + order) << "the levels, and the groups as sorting puts them";
+  }
+}
+
 TEST(AnalysisOutputs, RAndPandasReadTheLongTableAsNumbers) {
   AnalysisRun run;
   ASSERT_TRUE(run.ok()) << run.errors();
@@ -406,15 +467,15 @@ TEST(AnalysisOutputs, PerTreeSumsReproduceTheDoublePrecisionTable) {
   ASSERT_TRUE(fileExists(treesPath));
   std::vector<std::vector<std::string>> trees = parseCsv(readFile(treesPath));
   ASSERT_GT(trees.size(), 1u);
-  EXPECT_EQ(trees[0], (std::vector<std::string>{"Datei", "Zeile", "Periode", "Baumart", "Durchmesser_cm", "Hoehe_m",
-                                                "Fst", "Toth", "zaehlt", "Grund", "Ag_kg", "Bg_kg"}));
+  EXPECT_EQ(trees[0], (std::vector<std::string>{"Datei", "Zeile", "Periode", "Baumart", "Gruppe", "Durchmesser_cm",
+                                                "Hoehe_m", "Fst", "Toth", "zaehlt", "Grund", "Ag_kg", "Bg_kg"}));
   // Sums in file order, as the run adds them: [file][period][group 0-9][Ag, Bg].
   std::map<std::string, std::array<std::array<std::array<double, 2>, 10>, Periods>> sums;
   std::vector<std::string> fileOrder;
   std::map<std::string, std::vector<std::vector<std::string>>> rowsOfFile;
   for (size_t r = 1; r < trees.size(); ++r) {
     const std::vector<std::string>& row = trees[r];
-    ASSERT_EQ(row.size(), 12u);
+    ASSERT_EQ(row.size(), 13u);
     if (fileOrder.empty() || fileOrder.back() != row[0]) {
       EXPECT_EQ(sums.count(row[0]), 0u) << "the rows of one file stay together";
       fileOrder.push_back(row[0]);
@@ -423,13 +484,13 @@ TEST(AnalysisOutputs, PerTreeSumsReproduceTheDoublePrecisionTable) {
     rowsOfFile[row[0]].push_back(row);
     int period = std::atoi(row[2].c_str());
     ASSERT_TRUE(period >= 1 && period <= Periods);
-    if (row[8] != "TRUE") {
-      EXPECT_EQ(row[8], "FALSE");
-      EXPECT_TRUE(row[10].empty() && row[11].empty());
+    if (row[9] != "TRUE") {
+      EXPECT_EQ(row[9], "FALSE");
+      EXPECT_TRUE(row[11].empty() && row[12].empty());
       continue;
     }
     int species = std::atoi(row[3].c_str());
-    double ag = std::strtod(row[10].c_str(), nullptr), bg = std::strtod(row[11].c_str(), nullptr);
+    double ag = std::strtod(row[11].c_str(), nullptr), bg = std::strtod(row[12].c_str(), nullptr);
     for (int group : {0, species}) {
       auto& s = sums[row[0]][static_cast<size_t>(period - 1)][static_cast<size_t>(group)];
       s[0] += ag;
@@ -442,12 +503,12 @@ TEST(AnalysisOutputs, PerTreeSumsReproduceTheDoublePrecisionTable) {
   const auto& order = rowsOfFile["Y_Reihenfolge.txt"];
   ASSERT_EQ(order.size(), 5u) << "period 12 is no row";
   EXPECT_EQ(order[2][1], "3");
-  EXPECT_EQ(order[2][8], "FALSE");
-  EXPECT_EQ(order[2][9], "hinter einer sp\u00E4teren Periode");
-  EXPECT_EQ(order[3][9], "Baumartencode au\u00DFerhalb 1 bis 9");
-  EXPECT_EQ(order[4][6], "1") << "the Fst flag as read";
-  EXPECT_EQ(order[0][4], "20");
-  EXPECT_EQ(order[0][5], "18");
+  EXPECT_EQ(order[2][9], "FALSE");
+  EXPECT_EQ(order[2][10], "hinter einer sp\u00E4teren Periode");
+  EXPECT_EQ(order[3][10], "Baumartencode au\u00DFerhalb 1 bis 9");
+  EXPECT_EQ(order[4][7], "1") << "the Fst flag as read";
+  EXPECT_EQ(order[0][5], "20");
+  EXPECT_EQ(order[0][6], "18");
 
   std::vector<std::vector<std::string>> wide = parseCsv(readFile(run.wide));
   std::map<std::string, size_t> column;

@@ -37,14 +37,16 @@ help_options="$(awk '{print $1}' <<<"$option_lines" | tr ',' '\n' | sort -u)"
 # The options with a value, by their long names.
 value_options="$(awk '$2 ~ /^[A-Z]+$/ {print $1}' <<<"$option_lines" | sed 's/.*,//')"
 
-mkdir "$scratch/leer" "$scratch/probe"
+mkdir "$scratch/leer"
 # Whether biomasse takes WORD as the value of OPTION (no usage error). Its
-# files go to the scratch directory.
+# files go to a scratch directory of each probe's own, so that no probe
+# reads what an earlier one wrote (a file named WORD).
 takes() {
-  local option="$1" word="$2" status=0
+  local option="$1" word="$2" status=0 probe
+  probe="$(mktemp -d "$scratch/probe.XXXXXX")"
   local args=("$option" "$word" -n 0 -q)
-  [ "$option" = --output ] || args+=(-o "$scratch/probe/tabelle")
-  (cd "$scratch/probe" && env -u DISPLAY -u WAYLAND_DISPLAY "$biomasse" "${args[@]}" "$scratch/leer") \
+  [ "$option" = --output ] || args+=(-o "$probe/tabelle")
+  (cd "$probe" && env -u DISPLAY -u WAYLAND_DISPLAY "$biomasse" "${args[@]}" "$scratch/leer") \
     >/dev/null 2>&1 </dev/null || status=$?
   [ "$status" -ne 2 ]
 }

@@ -12,17 +12,31 @@ char* putText(char* p, std::string_view text) {
   return p;
 }
 
-template <typename Value>
-char* putShortest(char* p, Value value) {
-  if (std::isnan(value)) return putText(p, "NaN");
-  if (std::isinf(value)) return putText(p, value > 0 ? "Inf" : "-Inf");
-  return std::to_chars(p, p + CsvNumberMaxChars, value).ptr;
+// The decimal point of the number just written at [start, end) as the
+// dialect writes it.
+char* withDecimalMark(char* start, char* end, CsvDialect dialect) {
+  if (dialect == CsvDialect::Standard) return end;
+  for (char* c = start; c != end; ++c) {
+    if (*c == '.') {
+      *c = ',';
+      break;
+    }
+  }
+  return end;
 }
 
 template <typename Value>
-void appendShortest(std::string& out, Value value) {
+char* putShortest(char* p, Value value, CsvDialect dialect) {
+  if (!std::isfinite(value) && dialect == CsvDialect::Semicolon) return putText(p, SpreadsheetNonFinite);
+  if (std::isnan(value)) return putText(p, "NaN");
+  if (std::isinf(value)) return putText(p, value > 0 ? "Inf" : "-Inf");
+  return withDecimalMark(p, std::to_chars(p, p + CsvNumberMaxChars, value).ptr, dialect);
+}
+
+template <typename Value>
+void appendShortest(std::string& out, Value value, CsvDialect dialect) {
   char text[CsvNumberMaxChars];
-  out.append(text, putShortest(text, value));
+  out.append(text, putShortest(text, value, dialect));
 }
 
 bool isAsciiAlphanumeric(unsigned char c) {
@@ -45,21 +59,33 @@ std::string_view spelledOut(unsigned char c) {
 
 }  // namespace
 
-void appendCsvNumber(std::string& out, double value) { appendShortest(out, value); }
+std::string_view csvDialectName(CsvDialect dialect) {
+  return dialect == CsvDialect::Semicolon ? "semikolon" : "standard";
+}
 
-void appendCsvSingle(std::string& out, float value) { appendShortest(out, value); }
+char csvSeparator(CsvDialect dialect) { return dialect == CsvDialect::Semicolon ? ';' : ','; }
+
+char csvDecimalMark(CsvDialect dialect) { return dialect == CsvDialect::Semicolon ? ',' : '.'; }
+
+std::string_view csvFileStart(CsvDialect dialect) {
+  return dialect == CsvDialect::Semicolon ? std::string_view("\xEF\xBB\xBF") : std::string_view();
+}
+
+void appendCsvNumber(std::string& out, double value, CsvDialect dialect) { appendShortest(out, value, dialect); }
+
+void appendCsvSingle(std::string& out, float value, CsvDialect dialect) { appendShortest(out, value, dialect); }
 
 void appendCsvInteger(std::string& out, int64_t value) {
   char text[CsvNumberMaxChars];
   out.append(text, putCsvInteger(text, value));
 }
 
-char* putCsvNumber(char* p, double value) { return putShortest(p, value); }
+char* putCsvNumber(char* p, double value, CsvDialect dialect) { return putShortest(p, value, dialect); }
 
 // Diameters and heights are mostly written with one decimal. Such a value
 // below 10000 has one shortest text, in fixed notation, found without the
 // general algorithm: the tenths k when k / 10 reads back as the value.
-char* putCsvSingle(char* p, float value) {
+char* putCsvSingle(char* p, float value, CsvDialect dialect) {
   if (value != 0 && std::fabs(value) < 10000.0f) {
     double tenths = std::nearbyint(static_cast<double>(value) * 10.0);
     if (static_cast<float>(tenths / 10.0) == value) {
@@ -68,25 +94,26 @@ char* putCsvSingle(char* p, float value) {
       int64_t magnitude = k < 0 ? -k : k;
       p = std::to_chars(p, p + CsvNumberMaxChars, magnitude / 10).ptr;
       if (magnitude % 10 != 0) {
-        *p++ = '.';
+        *p++ = csvDecimalMark(dialect);
         *p++ = static_cast<char>('0' + magnitude % 10);
       }
       return p;
     }
   }
-  return putShortest(p, value);
+  return putShortest(p, value, dialect);
 }
 
 char* putCsvInteger(char* p, int64_t value) { return std::to_chars(p, p + CsvNumberMaxChars, value).ptr; }
 
-std::string csvField(std::string_view utf8) {
+std::string csvField(std::string_view utf8, CsvDialect dialect) {
   std::string out;
-  appendCsvText(out, utf8);
+  appendCsvText(out, utf8, dialect);
   return out;
 }
 
-void appendCsvText(std::string& out, std::string_view utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+void appendCsvText(std::string& out, std::string_view utf8, CsvDialect dialect) {
+  std::string_view special = dialect == CsvDialect::Semicolon ? std::string_view(";\"\r\n") : ",\"\r\n";
+  if (utf8.find_first_of(special) == std::string_view::npos) {
     out += utf8;
     return;
   }
@@ -98,9 +125,9 @@ void appendCsvText(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-std::string csvNumber(double value) {
+std::string csvNumber(double value, CsvDialect dialect) {
   std::string out;
-  appendCsvNumber(out, value);
+  appendCsvNumber(out, value, dialect);
   return out;
 }
 
@@ -127,11 +154,11 @@ std::string csvColumnName(std::string_view latin1HeaderText) {
   return name;
 }
 
-std::string csvHeaderLine(const std::vector<CsvColumn>& columns) {
-  std::string line;
-  for (const CsvColumn& column : columns) {
-    if (!line.empty()) line += ',';
-    line += column.name;
+std::string csvHeaderLine(const std::vector<CsvColumn>& columns, CsvDialect dialect) {
+  std::string line(csvFileStart(dialect));
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) line += csvSeparator(dialect);
+    line += columns[i].name;
   }
   line += CsvLineEnd;
   return line;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cfloat>
@@ -139,6 +140,58 @@ TEST(CsvText, ColumnNamesComeFromTheTableHeader) {
 
 TEST(CsvText, HeaderLineJoinsTheNames) {
   EXPECT_EQ(csvHeaderLine({{"a", "string", "", ""}, {"b_t", "number", "t", ""}}), "a,b_t\r\n");
+  EXPECT_EQ(csvHeaderLine({{"a", "string", "", ""}, {"b_t", "number", "t", ""}}, CsvDialect::Semicolon),
+            "\xEF\xBB\xBF" "a;b_t\r\n");
+}
+
+// The spreadsheet dialect: the same shortest digits with a decimal comma,
+// one error text for every value that is no finite number, and quotes
+// around texts that hold its separator.
+TEST(CsvText, SemicolonDialectWritesDecimalCommas) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  std::vector<Case> cases = {
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {0.1, "0,1"},
+      {-12.345678, "-12,345678"},
+      {29.343219757080078, "29,343219757080078"},
+      {1234567.0, "1234567"},
+      {1e20, "1e+20"},
+      {1.5e-7, "1,5e-07"},
+      {DBL_MAX, "1,7976931348623157e+308"},
+      {INFINITY, "#ZAHL!"},
+      {-INFINITY, "#ZAHL!"},
+      {NAN, "#ZAHL!"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(csvNumber(c.value, CsvDialect::Semicolon), c.text) << c.text;
+    char buffer[CsvNumberMaxChars];
+    EXPECT_EQ(std::string(buffer, putCsvNumber(buffer, c.value, CsvDialect::Semicolon)), c.text);
+  }
+  // The same digits as the standard dialect, for any double.
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    double value = std::bit_cast<double>(random());
+    if (!std::isfinite(value)) continue;
+    std::string text = csvNumber(value, CsvDialect::Semicolon);
+    std::replace(text.begin(), text.end(), ',', '.');
+    ASSERT_EQ(text, csvNumber(value)) << value;
+  }
+  std::string single;
+  appendCsvSingle(single, 24.3f, CsvDialect::Semicolon);
+  single += ' ';
+  appendCsvSingle(single, 1234.5678f, CsvDialect::Semicolon);
+  single += ' ';
+  appendCsvSingle(single, -7.0f, CsvDialect::Semicolon);
+  EXPECT_EQ(single, "24,3 1234,5677 -7");
+
+  EXPECT_EQ(csvField("a,b.txt", CsvDialect::Semicolon), "a,b.txt");
+  EXPECT_EQ(csvField("a;b.txt", CsvDialect::Semicolon), "\"a;b.txt\"");
+  EXPECT_EQ(csvField("a;b.txt"), "a;b.txt");
+  EXPECT_EQ(csvField("say \"hi\"", CsvDialect::Semicolon), "\"say \"\"hi\"\"\"");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "output/long_csv.h"
 
 #include <array>
+#include <iterator>
 
 #include "output/wide_csv.h"
 #include "platform/text_encoding.h"
@@ -14,62 +15,103 @@ constexpr int PartsPerSet = 3;
 constexpr std::string_view TreeSets[KindCount / PartsPerSet] = {"alle", "Toth", "Fst"};
 constexpr std::string_view Parts[PartsPerSet] = {"gesamt", "Ag", "Bg"};
 
-// Everything of a row but the plot key and the value: ",Gruppe,Baeume,Teil,Spalte,".
+// Everything of a row but the plot key, the area and the value:
+// ",Gruppe,Baeume,Teil,Spalte," with the dialect's separator.
 using Middles = std::array<std::array<std::string, KindCount>, GroupCount>;
 
-Middles buildMiddles() {
+Middles buildMiddles(CsvDialect dialect, bool perHectare) {
   Middles middles;
+  char separator = csvSeparator(dialect);
   for (int group = 0; group < GroupCount; ++group) {
     for (int kind = 0; kind < KindCount; ++kind) {
       std::string& text = middles[static_cast<size_t>(group)][static_cast<size_t>(kind)];
-      text += ',';
-      appendCsvText(text, windows1252ToUtf8(groupLabel(group)));
-      text += ',';
+      text += separator;
+      appendCsvText(text, windows1252ToUtf8(groupLabel(group)), dialect);
+      text += separator;
       text += TreeSets[kind / PartsPerSet];
-      text += ',';
+      text += separator;
       text += Parts[kind % PartsPerSet];
-      text += ',';
-      text += valueColumn(group, kind).name;
-      text += ',';
+      text += separator;
+      text += valueColumn(group, kind, perHectare).name;
+      text += separator;
     }
   }
   return middles;
 }
 
-const Middles& middles() {
-  static const Middles texts = buildMiddles();
-  return texts;
+const Middles& middles(CsvDialect dialect, bool perHectare) {
+  static const Middles texts[2][2] = {
+      {buildMiddles(CsvDialect::Standard, false), buildMiddles(CsvDialect::Standard, true)},
+      {buildMiddles(CsvDialect::Semicolon, false), buildMiddles(CsvDialect::Semicolon, true)}};
+  return texts[dialect == CsvDialect::Semicolon ? 1 : 0][perHectare ? 1 : 0];
+}
+
+std::vector<std::string> groupNames() {
+  std::vector<std::string> names;
+  for (int group = 0; group < GroupCount; ++group) names.push_back(windows1252ToUtf8(groupLabel(group)));
+  return names;
+}
+
+template <size_t N>
+std::vector<std::string> namesOf(const std::string_view (&words)[N]) {
+  return std::vector<std::string>(std::begin(words), std::end(words));
 }
 
 }  // namespace
 
-const std::vector<CsvColumn>& longCsvColumns() {
-  static const std::vector<CsvColumn> columns = [] {
+const std::vector<CsvColumn>& longCsvColumns(bool perHectare) {
+  auto build = [](bool perArea) {
     std::vector<CsvColumn> all = plotKeyColumns();
+    if (perArea) all.push_back(areaColumn());
     all.push_back({"Gruppe", "string", "",
                    "\u201EGesamt\u201C (ganze Fl\u00E4che) oder die Baumartengruppe (Fichte, Tanne, Kiefer, L\u00E4rche, "
-                   "Buche, Eiche, Douglasie, Edellaubholz, Laubholz)"});
-    all.push_back({"Baeume", "string", "", "alle B\u00E4ume (\u201Ealle\u201C), Totholz (\u201EToth\u201C) oder Fst-B\u00E4ume (\u201EFst\u201C)"});
+                   "Buche, Eiche, Douglasie, Edellaubholz, Laubholz, nach ihrem Code 1 bis 9)",
+                   groupNames()});
+    all.push_back({"Baeume", "string", "",
+                   "alle B\u00E4ume (\u201Ealle\u201C), Totholz (\u201EToth\u201C) oder Fst-B\u00E4ume "
+                   "(\u201EFst\u201C)",
+                   namesOf(TreeSets)});
     all.push_back({"Teil", "string", "",
-                   "Biomasse gesamt (\u201Egesamt\u201C = Ag + Bg), oberirdisch (\u201EAg\u201C) oder unterirdisch (\u201EBg\u201C)"});
+                   "Biomasse gesamt (\u201Egesamt\u201C = Ag + Bg), oberirdisch (\u201EAg\u201C) oder "
+                   "unterirdisch (\u201EBg\u201C)",
+                   namesOf(Parts)});
     all.push_back({"Spalte", "string", "", "die Spalte des Werts in der breiten Tabelle (--format csv)"});
-    all.push_back({"Wert_t", "number", "t",
-                   "Summe der Fl\u00E4che in Tonnen, nicht durch eine Fl\u00E4che geteilt (der Wert der Ergebnistabelle)"});
+    if (perArea) {
+      all.push_back({"Wert_t_ha", "number", "t/ha",
+                     "der Wert in Tonnen je Hektar: die Summe der Fl\u00E4che in Tonnen (der Wert der Ergebnistabelle) "
+                     "geteilt durch Flaeche_ha"});
+    } else {
+      all.push_back({"Wert_t", "number", "t",
+                     "Summe der Fl\u00E4che in Tonnen, nicht durch eine Fl\u00E4che geteilt (der Wert der "
+                     "Ergebnistabelle)"});
+    }
     return all;
-  }();
-  return columns;
+  };
+  static const std::vector<CsvColumn> tonnes = build(false);
+  static const std::vector<CsvColumn> perArea = build(true);
+  return perHectare ? perArea : tonnes;
+}
+
+const std::vector<CsvColumn>& csvTableColumns(TableFormat format, bool perHectare) {
+  return format == TableFormat::Long ? longCsvColumns(perHectare) : wideCsvColumns(perHectare);
 }
 
 void appendLongCsvRows(std::string& out, std::string_view fileName, std::string_view plotName, int period,
-                       const RowTonnes& tonnes) {
+                       const RowTonnes& tonnes, const CsvRowForm& form) {
+  const bool perArea = form.areaHa > 0;
   std::string key;
-  appendPlotKey(key, fileName, plotName, period);
-  const Middles& texts = middles();
+  appendPlotKey(key, fileName, plotName, period, form.dialect);
+  if (perArea) {
+    key += csvSeparator(form.dialect);
+    appendCsvNumber(key, form.areaHa, form.dialect);
+  }
+  const RowTonnes values = perArea ? perHectare(tonnes, form.areaHa) : tonnes;
+  const Middles& texts = middles(form.dialect, perArea);
   for (int group = 0; group < GroupCount; ++group) {
     for (int kind = 0; kind < KindCount; ++kind) {
       out += key;
       out += texts[static_cast<size_t>(group)][static_cast<size_t>(kind)];
-      appendCsvNumber(out, tonnes.values[group][kind]);
+      appendCsvNumber(out, values.values[group][kind], form.dialect);
       out += CsvLineEnd;
     }
   }

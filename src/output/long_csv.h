@@ -7,7 +7,11 @@
 // label of the table's row: "Gesamt", "Fichte", ... in UTF-8), Baeume
 // ("alle", "Toth", "Fst"), Teil ("gesamt", "Ag", "Bg"), Spalte (the wide
 // table's column of the value, e.g. "Fi_Toth_Ag_t"), Wert_t (the value in
-// tonnes, as in the wide table). Pure functions; no state.
+// tonnes, as in the wide table). With the plot's area, Flaeche_ha follows
+// the period and the value is Wert_t_ha, tonnes per hectare (its Spalte
+// "Fi_Toth_Ag_t_ha"). The description lists the values of Gruppe, Baeume
+// and Teil in this order ("Gesamt", then the species groups by code), for an
+// ordered factor. Pure functions; no state.
 #pragma once
 
 #include <string>
@@ -16,13 +20,17 @@
 
 #include "output/csv_text.h"
 #include "output/result_table.h"
+#include "output/wide_csv.h"
 
 namespace biomasse {
 
-const std::vector<CsvColumn>& longCsvColumns();
+const std::vector<CsvColumn>& longCsvColumns(bool perHectare = false);
 
-// The 90 rows of one plot and period, CR LF after each.
+// The columns of a CSV table of this format (csv or long).
+const std::vector<CsvColumn>& csvTableColumns(TableFormat format, bool perHectare);
+
+// The 90 rows of one plot and period, CR LF after each; tonnes are the plot's.
 void appendLongCsvRows(std::string& out, std::string_view fileName, std::string_view plotName, int period,
-                       const RowTonnes& tonnes);
+                       const RowTonnes& tonnes, const CsvRowForm& form = CsvRowForm{});
 
 }  // namespace biomasse

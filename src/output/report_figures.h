@@ -16,7 +16,8 @@
 //   Q1 - 1.5 IQR or above Q3 + 1.5 IQR, with IQR = Q3 - Q1, over the finite
 //   values of the same column;
 // - the histogram's bins (histogramEdges).
-// All values are in tonnes, exactly the values the table formats.
+// All values are in tonnes, exactly the values the table formats, or, when
+// the run had the plots' areas, those divided by the areas (perHectare).
 #pragma once
 
 #include <array>
@@ -77,6 +78,7 @@ struct ReportData {
   std::string precision;          // as given on the command line: "legacy" or "double"
   std::string startedAt;          // local date and time of the start
   double carbonFraction = DefaultCarbonFraction;
+  bool perHectare = false;  // the plots' values are in t/ha (by their areas), not in tonnes
   int64_t filesProcessed = 0;
   int64_t filesSkipped = 0;
   int64_t rowsWritten = 0;

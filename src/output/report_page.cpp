@@ -166,6 +166,11 @@ struct Page {
   }
 };
 
+// The unit of every value of the page: the plots' tonnes, or tonnes per
+// hectare when the run had the plots' areas.
+std::string inUnit(const ReportData& data) { return data.perHectare ? "in Tonnen je Hektar" : "in Tonnen"; }
+std::string unitSymbol(const ReportData& data) { return data.perHectare ? "t/ha" : "t"; }
+
 std::string plotsPhrase(const ReportData& data) {
   return "gemittelt \u00FCber die " + count(static_cast<int64_t>(data.plots.size())) + " Fl\u00E4chen mit Baumzeilen";
 }
@@ -197,10 +202,19 @@ void addRunSection(Page& page, const ReportData& data) {
   page.add("</table>\n");
 
   page.add("<p class=\"unit\" id=\"einheit\">");
-  page.text(
-      "Einheit: Tonnen (t), wie die Spalten \u201E\u2026 t/ha\u201C der Ergebnistabelle sie nennen. Jeder Wert ist "
-      "die Summe der B\u00E4ume einer Fl\u00E4che (Ag: oberirdisch, Bg: unterirdisch) und nicht durch die Gr\u00F6\u00DFe "
-      "der Fl\u00E4che geteilt; \u201Et/ha\u201C gilt also nur f\u00FCr Fl\u00E4chen von einem Hektar.");
+  if (data.perHectare) {
+    page.text(
+        "Einheit: Tonnen je Hektar (t/ha). Jeder Wert ist die Summe der B\u00E4ume einer Fl\u00E4che (Ag: "
+        "oberirdisch, Bg: unterirdisch) in Tonnen, geteilt durch die Fl\u00E4che in Hektar (--flaeche oder "
+        "--flaechen), wie die Spalten \u201E\u2026_t_ha\u201C der CSV-Tabellen; die Ergebnistabelle zeigt die "
+        "Tonnen.");
+  } else {
+    page.text(
+        "Einheit: Tonnen (t), wie die Spalten \u201E\u2026 t/ha\u201C der Ergebnistabelle sie nennen. Jeder Wert ist "
+        "die Summe der B\u00E4ume einer Fl\u00E4che (Ag: oberirdisch, Bg: unterirdisch) und nicht durch die "
+        "Gr\u00F6\u00DFe der Fl\u00E4che geteilt; \u201Et/ha\u201C gilt also nur f\u00FCr Fl\u00E4chen von einem "
+        "Hektar (mit --flaeche oder --flaechen zeigt der Bericht t/ha).");
+  }
   page.add("</p>\n");
 
   page.element("h3", "Dateien ohne Baumzeilen");
@@ -354,12 +368,11 @@ void addMeanChartSection(Page& page, const ReportData& data, const std::string& 
   page.add("</section>\n");
 }
 
-const char* const MeanAxisLabel = "Biomasse (t, Mittel je Fl\u00E4che)";
 
 void addSpeciesSection(Page& page, const ReportData& data) {
   BarChart chart;
   chart.title = "Mittlere Biomasse je Periode nach Baumartengruppe";
-  chart.yLabel = MeanAxisLabel;
+  chart.yLabel = "Biomasse (" + unitSymbol(data) + ", Mittel je Fl\u00E4che)";
   chart.stacked = true;
   std::vector<MeanColumn> columns;
   for (int g = 0; g < SpeciesGroupCount; ++g) {
@@ -372,8 +385,8 @@ void addSpeciesSection(Page& page, const ReportData& data) {
   addMeanChartSection(
       page, data, "arten", chart,
       "Gesamtbiomasse (Ag + Bg) der neun Baumartengruppen, " + plotsPhrase(data) +
-          ", in Tonnen wie in den Spalten \u201EFi t/ha\u201C bis \u201ELbh t/ha\u201C der Ergebnistabelle. Die Zahl "
-          "\u00FCber jeder S\u00E4ule ist ihre Summe.",
+          ", " + inUnit(data) + ", aus den Spalten \u201EFi t/ha\u201C bis \u201ELbh t/ha\u201C der Ergebnistabelle. "
+          "Die Zahl \u00FCber jeder S\u00E4ule ist ihre Summe.",
       columns,
       totalLeftOut > 0 ? "In der Spalte \u201EGesamt\u201C (G t/ha) fehlen " + count(totalLeftOut) + "." : "");
 }
@@ -381,11 +394,11 @@ void addSpeciesSection(Page& page, const ReportData& data) {
 void addPartsSection(Page& page, const ReportData& data) {
   BarChart chart;
   chart.title = "Oberirdische und unterirdische Biomasse je Periode";
-  chart.yLabel = MeanAxisLabel;
+  chart.yLabel = "Biomasse (" + unitSymbol(data) + ", Mittel je Fl\u00E4che)";
   chart.stacked = true;
   addMeanChartSection(page, data, "ag-bg", chart,
                       "Die Gesamtbiomasse aller B\u00E4ume geteilt in ihren unterirdischen (\u201EG Bg t/ha\u201C) und "
-                      "oberirdischen Teil (\u201EG Ag t/ha\u201C), " + plotsPhrase(data) + ", in Tonnen.",
+                      "oberirdischen Teil (\u201EG Ag t/ha\u201C), " + plotsPhrase(data) + ", " + inUnit(data) + ".",
                       {{"unterirdisch (G Bg)", columnName(0, KindBg), " data-series=\"bg\"", &PeriodMeans::bg, -1, 1.0,
                         BgColor},
                        {"oberirdisch (G Ag)", columnName(0, KindAg), " data-series=\"ag\"", &PeriodMeans::ag, -1, 1.0,
@@ -397,12 +410,12 @@ void addCarbonSection(Page& page, const ReportData& data) {
   double fraction = data.carbonFraction;
   BarChart chart;
   chart.title = "Kohlenstoff und CO\u2082-\u00C4quivalent je Periode";
-  chart.yLabel = "t, Mittel je Fl\u00E4che";
+  chart.yLabel = unitSymbol(data) + ", Mittel je Fl\u00E4che";
   addMeanChartSection(
       page, data, "kohlenstoff", chart,
       "Der mittlere Vorrat je Periode (\u201EG t/ha\u201C, " + plotsPhrase(data) +
           ") als Kohlenstoff: Biomasse \u00D7 Kohlenstoffanteil " + formatGermanNumber(fraction, 3) +
-          " (--carbon-fraction), und als CO\u2082-\u00C4quivalent: Kohlenstoff \u00D7 44/12. In Tonnen.",
+          " (--carbon-fraction), und als CO\u2082-\u00C4quivalent: Kohlenstoff \u00D7 44/12, " + inUnit(data) + ".",
       {{"Biomasse", columnName(0, KindTotal), " data-series=\"biomass\"", &PeriodMeans::total},
        {"Kohlenstoff (C)", "Kohlenstoff_t", " data-series=\"carbon\"", &PeriodMeans::total, -1, fraction, CarbonColor},
        {"CO\u2082-\u00C4quivalent", "CO2_t", " data-series=\"co2\"", &PeriodMeans::total, -1, fraction * CarbonToCo2,
@@ -412,10 +425,10 @@ void addCarbonSection(Page& page, const ReportData& data) {
 void addDeadwoodSection(Page& page, const ReportData& data) {
   BarChart chart;
   chart.title = "Totholz und Fst-B\u00E4ume je Periode";
-  chart.yLabel = MeanAxisLabel;
+  chart.yLabel = "Biomasse (" + unitSymbol(data) + ", Mittel je Fl\u00E4che)";
   addMeanChartSection(page, data, "totholz", chart,
                       "Gesamtbiomasse der Totholz-B\u00E4ume (\u201EG Toth t/ha\u201C) und der Fst-B\u00E4ume "
-                      "(\u201EG Fst t/ha\u201C), " + plotsPhrase(data) + ", in Tonnen.",
+                      "(\u201EG Fst t/ha\u201C), " + plotsPhrase(data) + ", " + inUnit(data) + ".",
                       {{"Totholz (G Toth)", columnName(0, KindTothTotal), " data-series=\"toth\"", &PeriodMeans::toth,
                         -1, 1.0, TothColor},
                        {"Fst-B\u00E4ume (G Fst)", columnName(0, KindFstTotal), " data-series=\"fst\"", &PeriodMeans::fst,
@@ -433,7 +446,7 @@ void addBoxSection(Page& page, const ReportData& data) {
   BoxPlot plot;
   plot.title = "Verteilung der Fl\u00E4chen je Periode (Quartile)";
   plot.xLabel = "Periode";
-  plot.yLabel = "Gesamtbiomasse der Fl\u00E4che (G t/ha, Tonnen)";
+  plot.yLabel = "Gesamtbiomasse der Fl\u00E4che (G t/ha, " + unitSymbol(data) + ")";
   plot.categories = periodCategories();
   plot.color = BoxColor;
   std::vector<Quartiles> periods;
@@ -495,7 +508,7 @@ void addHistogramSection(Page& page, const ReportData& data) {
   std::vector<double> firstTotals = periodTotals(data, 0), lastTotals = periodTotals(data, PeriodCount - 1);
   Histogram histogram;
   histogram.title = "Verteilung der Fl\u00E4chen nach Gesamtbiomasse in Periode 1 und 11";
-  histogram.xLabel = "Gesamtbiomasse der Fl\u00E4che (G t/ha, Tonnen)";
+  histogram.xLabel = "Gesamtbiomasse der Fl\u00E4che (G t/ha, " + unitSymbol(data) + ")";
   histogram.yLabel = "Anzahl Fl\u00E4chen";
   histogram.edges = histogramEdges(firstTotals, lastTotals);
   std::vector<double> first = binCounts(firstTotals, histogram.edges);
@@ -590,7 +603,8 @@ void addPlotSection(Page& page, const ReportData& data) {
   page.element("h2", "Die Fl\u00E4chen: Periode 1, Periode 11 und die \u00C4nderung");
   page.element("p",
                "Die Gesamtbiomasse (\u201EG t/ha\u201C) jeder Fl\u00E4che mit Baumzeilen in Periode 1 und 11 und ihre "
-               "\u00C4nderung (Periode 11 \u2212 Periode 1), in Tonnen. Markiert ist ein Wert, der keine endliche Zahl "
+               "\u00C4nderung (Periode 11 \u2212 Periode 1), " + inUnit(data) +
+                   ". Markiert ist ein Wert, der keine endliche Zahl "
                "ist, eine Summe von genau 0 (\u201Enull\u201C) und ein Wert weit au\u00DFerhalb der anderen derselben "
                "Spalte: unter Q1 \u2212 1,5 \u00D7 IQR (\u201Eweit darunter\u201C) oder \u00FCber Q3 + 1,5 \u00D7 IQR "
                "(\u201Eweit dar\u00FCber\u201C), nach Tukey, mit den Quartilen der endlichen Werte der Spalte wie "

@@ -132,6 +132,14 @@ const std::string& headerLine() {
   return line;
 }
 
+RowTonnes perHectare(const RowTonnes& tonnes, double areaHa) {
+  RowTonnes values;
+  for (int group = 0; group < GroupCount; ++group) {
+    for (int kind = 0; kind < KindCount; ++kind) values.values[group][kind] = tonnes.values[group][kind] / areaHa;
+  }
+  return values;
+}
+
 void appendRowFields(std::string& out, std::string_view plotName, int period, const RowTonnes& tonnes) {
   out += plotName;
   out += '\t';

@@ -25,6 +25,13 @@ struct RowTonnes {
 template <typename Arith>
 RowTonnes rowTonnesOf(const double (&sums)[GroupCount][KindCount]);
 
+// The values per hectare of a plot of areaHa hectares (> 0): each value in
+// tonnes divided by the area, value_t / area_ha, one correctly rounded
+// double division whatever the run's arithmetic (the tonnes come first, then
+// the area). The CSV tables and the report show these; the result table
+// never does.
+RowTonnes perHectare(const RowTonnes& tonnes, double areaHa);
+
 // The header line, CR LF included.
 const std::string& headerLine();
 

@@ -74,7 +74,7 @@ std::string renderTableDescription(const TableDescription& description) {
   json.string("encoding", "utf-8");
   json.key("dialect");
   json.open('{');
-  json.string("delimiter", ",");
+  json.string("delimiter", std::string(1, csvSeparator(description.dialect)));
   json.string("lineTerminator", "\r\n");
   json.string("quoteChar", "\"");
   json.raw("doubleQuote", "true");
@@ -95,10 +95,26 @@ std::string renderTableDescription(const TableDescription& description) {
       json.raw("trueValues", "[\"TRUE\"]");
       json.raw("falseValues", "[\"FALSE\"]");
     }
+    if (column.type == "number" && description.dialect != CsvDialect::Standard) {
+      json.string("decimalChar", std::string(1, csvDecimalMark(description.dialect)));
+    }
+    if (!column.categories.empty()) {
+      std::string list = "[";
+      for (const std::string& value : column.categories) list += (list.size() > 1 ? ", " : "") + jsonString(value);
+      list += "]";
+      json.raw("categories", list);
+      json.raw("categoriesOrdered", "true");
+      json.key("constraints");
+      json.open('{');
+      json.raw("enum", list);
+      json.close('}');
+    }
     json.close('}');
   }
   json.close(']');
-  json.raw("missingValues", "[\"\"]");
+  json.raw("missingValues", description.dialect == CsvDialect::Standard
+                                ? std::string("[\"\"]")
+                                : "[\"\", " + jsonString(std::string(SpreadsheetNonFinite)) + "]");
   if (!description.primaryKey.empty()) {
     json.key("primaryKey");
     json.open('[');
@@ -116,6 +132,8 @@ std::string renderTableDescription(const TableDescription& description) {
   json.string("dataDirectory", description.dataDir);
   json.string("precision", description.precision);
   json.string("format", description.format);
+  json.string("csvDialect", std::string(csvDialectName(description.dialect)));
+  json.raw("perHectare", description.perHectare ? "true" : "false");
   json.raw("filesProcessed", integer(description.filesProcessed));
   json.raw("filesSkipped", integer(description.filesSkipped));
   json.raw("rows", integer(description.rows));

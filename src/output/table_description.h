@@ -2,7 +2,11 @@
 // Data "tabular data resource" (the table's file, its CSV dialect and its
 // columns as a Table Schema: name, type, unit, description; the key
 // columns), which R's and Python's frictionless packages read, and the
-// facts of the run under "biomasse".
+// facts of the run under "biomasse". The dialect is the table's: delimiter,
+// and for the Semicolon dialect the decimal mark of every number column and
+// its text for non-finite values among the missing values. A column with
+// categories lists them in order (Table Schema "categories" with
+// "categoriesOrdered", and as "constraints": {"enum": ...}).
 //
 // The run's date is local time with its offset from UTC, ISO 8601:
 // "2026-12-18T15:43:12+01:00". Texts from outside (paths, reasons) are made
@@ -43,6 +47,8 @@ struct TableDescription {
   std::string version;
   std::string precision;  // "legacy" or "double"
   std::string format;     // "csv" or "long"
+  CsvDialect dialect = CsvDialect::Standard;
+  bool perHectare = false;  // values in t/ha, by the plots' areas
   int64_t filesProcessed = 0;
   int64_t filesSkipped = 0;
   int64_t rows = 0;

@@ -42,5 +42,35 @@ TEST(TableDescription, ResourceWithSchemaAndRun) {
   }
 }
 
+// The spreadsheet dialect is described as written: its separator, the
+// decimal comma of every number column, its text for non-finite values as
+// a missing value; a group column lists its values in order.
+TEST(TableDescription, DialectAndOrderedCategories) {
+  TableDescription description;
+  description.name = "biomasse-lang";
+  description.path = "lang.csv";
+  description.columns = {{"Gruppe", "string", "", "Gruppe", {"Gesamt", "Fichte", "L\u00E4rche"}},
+                         {"Wert_t_ha", "number", "t/ha", "Wert"},
+                         {"Periode", "integer", "", "Periode"}};
+  description.dialect = CsvDialect::Semicolon;
+  description.perHectare = true;
+  std::string json = renderTableDescription(description);
+  for (const char* part : {"\"delimiter\": \";\"", "\"unit\": \"t/ha\",\n        \"description\": \"Wert\",\n        "
+                           "\"decimalChar\": \",\"",
+                           "\"categories\": [\"Gesamt\", \"Fichte\", \"L\u00E4rche\"],\n        "
+                           "\"categoriesOrdered\": true",
+                           "\"enum\": [\"Gesamt\", \"Fichte\", \"L\u00E4rche\"]",
+                           "\"missingValues\": [\"\", \"#ZAHL!\"]",
+                           "\"csvDialect\": \"semikolon\"", "\"perHectare\": true"}) {
+    EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+  }
+  EXPECT_EQ(json.find("decimalChar"), json.rfind("decimalChar")) << "only the number column";
+  description.dialect = CsvDialect::Standard;
+  json = renderTableDescription(description);
+  EXPECT_NE(json.find("\"delimiter\": \",\""), std::string::npos);
+  EXPECT_EQ(json.find("decimalChar"), std::string::npos);
+  EXPECT_NE(json.find("\"missingValues\": [\"\"]"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace biomasse

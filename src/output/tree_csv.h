@@ -2,13 +2,16 @@
 // period of 1 to 11, in file order, the files in the table's order.
 //
 // Columns: Datei, Zeile (1-based, lines as the line splitter counts them),
-// Periode, Baumart (the species group code as read), Durchmesser_cm and
+// Periode, Baumart (the species group code as read), Gruppe (the code's
+// species group as the long table and the report name it, "Fichte" to
+// "Laubholz"; empty for a code outside 1 to 9), Durchmesser_cm and
 // Hoehe_m (as read and rounded to single precision: the shortest text of
 // that value), Fst and Toth (the two flags as read), zaehlt (TRUE when the
 // line adds to its period's row), Grund (why not: the kind of diagnostic,
 // empty when it counts), Ag_kg and Bg_kg (the tree's above- and
 // below-ground biomass in kilograms in the run's arithmetic, all digits;
-// empty when the line does not count). Pure functions; no state.
+// empty when the line does not count). Fields are in the dialect's form.
+// Pure functions; no state.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +27,12 @@ namespace biomasse {
 const std::vector<CsvColumn>& treeCsvColumns();
 
 // One row, CR LF included. fileNameField and notCountedField are fields as
-// csvField writes them (the file name from csvFileName); notCountedField is
-// empty for a line that counts, else the reason, and ag and bg are then not
-// written. The row is built in one piece (a file has a row per line).
+// csvField writes them in the dialect (the file name from csvFileName);
+// notCountedField is empty for a line that counts, else the reason, and ag
+// and bg are then not written. The row is built in one piece (a file has a
+// row per line).
 void appendTreeCsvRow(std::string& out, std::string_view fileNameField, int64_t lineNumber, const TreeLine& line,
-                      std::string_view notCountedField, double ag, double bg);
+                      std::string_view notCountedField, double ag, double bg,
+                      CsvDialect dialect = CsvDialect::Standard);
 
 }  // namespace biomasse

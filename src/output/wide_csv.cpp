@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "biomass/species_group.h"
 #include "output/utf8_text.h"
 #include "platform/text_encoding.h"
 
@@ -25,25 +24,34 @@ constexpr std::string_view KindMeanings[KindCount] = {
 
 using ValueColumns = std::array<std::array<CsvColumn, KindCount>, GroupCount>;
 
-ValueColumns buildValueColumns() {
+ValueColumns buildValueColumns(bool perHectare) {
   ValueColumns columns;
   for (int group = 0; group < GroupCount; ++group) {
     std::string who = group == 0 ? std::string("ganze Fl\u00E4che")
-                                 : "Baumartengruppe " + windows1252ToUtf8(SpeciesGroups[static_cast<size_t>(group - 1)].rowLabel);
+                                 : "Baumartengruppe " + windows1252ToUtf8(groupLabel(group));
     for (int kind = 0; kind < KindCount; ++kind) {
       std::string header = valueHeader(group, kind);
-      columns[static_cast<size_t>(group)][static_cast<size_t>(kind)] = {csvColumnName(header), "number", "t",
-                              std::string(KindMeanings[kind]) + ", " + who +
-                                  ", Summe der Fl\u00E4che in Tonnen, nicht durch eine Fl\u00E4che geteilt (Spalte \u201E" +
-                                  windows1252ToUtf8(header) + "\u201C der Ergebnistabelle)"};
+      std::string source = " (Spalte \u201E" + windows1252ToUtf8(header) + "\u201C der Ergebnistabelle";
+      CsvColumn& column = columns[static_cast<size_t>(group)][static_cast<size_t>(kind)];
+      if (perHectare) {
+        column = {csvColumnName(header) + "_ha", "number", "t/ha",
+                  std::string(KindMeanings[kind]) + ", " + who +
+                      ", in Tonnen je Hektar: die Summe der Fl\u00E4che in Tonnen geteilt durch ihre Fl\u00E4che "
+                      "Flaeche_ha" + source + " geteilt durch Flaeche_ha)"};
+      } else {
+        column = {csvColumnName(header), "number", "t",
+                  std::string(KindMeanings[kind]) + ", " + who +
+                      ", Summe der Fl\u00E4che in Tonnen, nicht durch eine Fl\u00E4che geteilt" + source + ")"};
+      }
     }
   }
   return columns;
 }
 
-const ValueColumns& valueColumns() {
-  static const ValueColumns columns = buildValueColumns();
-  return columns;
+const ValueColumns& valueColumns(bool perHectare) {
+  static const ValueColumns tonnes = buildValueColumns(false);
+  static const ValueColumns perArea = buildValueColumns(true);
+  return perHectare ? perArea : tonnes;
 }
 
 }  // namespace
@@ -58,34 +66,53 @@ const std::vector<CsvColumn>& plotKeyColumns() {
   return columns;
 }
 
-void appendPlotKey(std::string& out, std::string_view fileName, std::string_view plotName, int period) {
-  appendCsvText(out, fileName);
-  out += ',';
-  appendCsvText(out, plotName);
-  out += ',';
+void appendPlotKey(std::string& out, std::string_view fileName, std::string_view plotName, int period,
+                   CsvDialect dialect) {
+  char separator = csvSeparator(dialect);
+  appendCsvText(out, fileName, dialect);
+  out += separator;
+  appendCsvText(out, plotName, dialect);
+  out += separator;
   appendCsvInteger(out, period);
 }
 
-const CsvColumn& valueColumn(int group, int kind) {
-  return valueColumns()[static_cast<size_t>(group)][static_cast<size_t>(kind)];
+const CsvColumn& areaColumn() {
+  static const CsvColumn column = {"Flaeche_ha", "number", "ha",
+                                   "Fl\u00E4che der Probefl\u00E4che in Hektar (--flaeche oder --flaechen), durch die "
+                                   "jeder Wert geteilt ist"};
+  return column;
 }
 
-const std::vector<CsvColumn>& wideCsvColumns() {
-  static const std::vector<CsvColumn> columns = [] {
+const CsvColumn& valueColumn(int group, int kind, bool perHectare) {
+  return valueColumns(perHectare)[static_cast<size_t>(group)][static_cast<size_t>(kind)];
+}
+
+const std::vector<CsvColumn>& wideCsvColumns(bool perHectare) {
+  auto build = [](bool perArea) {
     std::vector<CsvColumn> all = plotKeyColumns();
-    for (const auto& group : valueColumns()) all.insert(all.end(), group.begin(), group.end());
+    if (perArea) all.push_back(areaColumn());
+    for (const auto& group : valueColumns(perArea)) all.insert(all.end(), group.begin(), group.end());
     return all;
-  }();
-  return columns;
+  };
+  static const std::vector<CsvColumn> tonnes = build(false);
+  static const std::vector<CsvColumn> perArea = build(true);
+  return perHectare ? perArea : tonnes;
 }
 
 void appendWideCsvRow(std::string& out, std::string_view fileName, std::string_view plotName, int period,
-                      const RowTonnes& tonnes) {
-  appendPlotKey(out, fileName, plotName, period);
-  for (const auto& group : tonnes.values) {
+                      const RowTonnes& tonnes, const CsvRowForm& form) {
+  char separator = csvSeparator(form.dialect);
+  appendPlotKey(out, fileName, plotName, period, form.dialect);
+  const bool perArea = form.areaHa > 0;
+  if (perArea) {
+    out += separator;
+    appendCsvNumber(out, form.areaHa, form.dialect);
+  }
+  const RowTonnes values = perArea ? perHectare(tonnes, form.areaHa) : tonnes;
+  for (const auto& group : values.values) {
     for (double value : group) {
-      out += ',';
-      appendCsvNumber(out, value);
+      out += separator;
+      appendCsvNumber(out, value, form.dialect);
     }
   }
   out += CsvLineEnd;

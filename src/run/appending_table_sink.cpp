@@ -16,8 +16,8 @@ namespace {
 
 class AppendingTableSink final : public TextTableSink {
  public:
-  AppendingTableSink(TableFormat format, Precision precision, std::string path)
-      : TextTableSink(format, precision), path_(std::move(path)) {}
+  AppendingTableSink(TableFormat format, Precision precision, std::string path, const CsvTableForm& form)
+      : TextTableSink(format, precision, form), path_(std::move(path)) {}
 
   RunStatus open(SinkContext& context) override {
     context_ = &context;
@@ -46,7 +46,7 @@ class AppendingTableSink final : public TextTableSink {
       header = lineEndRepair();
       header += headerLine();
     } else {
-      header = csvHeaderLine(format_ == TableFormat::Long ? longCsvColumns() : wideCsvColumns());
+      header = csvHeaderLine(csvTableColumns(format_, form_.perHectare), form_.dialect);
     }
     if (RunStatus status = append(header); !status.ok()) return status;
     startWriting(*context_);
@@ -141,8 +141,9 @@ class AppendingTableSink final : public TextTableSink {
 
 }  // namespace
 
-std::unique_ptr<TableSink> makeAppendingTableSink(TableFormat format, Precision precision, const std::string& path) {
-  return std::make_unique<AppendingTableSink>(format, precision, path);
+std::unique_ptr<TableSink> makeAppendingTableSink(TableFormat format, Precision precision, const std::string& path,
+                                                  const CsvTableForm& form) {
+  return std::make_unique<AppendingTableSink>(format, precision, path, form);
 }
 
 }  // namespace biomasse

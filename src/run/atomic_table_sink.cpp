@@ -22,8 +22,8 @@ std::string lastPart(const std::string& path) {
 
 class AtomicTableSink final : public TextTableSink {
  public:
-  AtomicTableSink(TableFormat format, Precision precision, std::string path)
-      : TextTableSink(format, precision), path_(std::move(path)), descriptionPath_(path_ + ".json") {}
+  AtomicTableSink(TableFormat format, Precision precision, std::string path, const CsvTableForm& form)
+      : TextTableSink(format, precision, form), path_(std::move(path)), descriptionPath_(path_ + ".json") {}
 
   RunStatus open(SinkContext& context) override {
     context_ = &context;
@@ -48,7 +48,7 @@ class AtomicTableSink final : public TextTableSink {
   bool buffersRows() const override { return true; }
 
   RunStatus begin() override {
-    if (RunStatus status = writeText(csvHeaderLine(columns())); !status.ok()) return status;
+    if (RunStatus status = writeText(csvHeaderLine(columns(), form_.dialect)); !status.ok()) return status;
     startWriting(*context_);
     return RunStatus{};
   }
@@ -83,7 +83,7 @@ class AtomicTableSink final : public TextTableSink {
 
  private:
   const std::vector<CsvColumn>& columns() const {
-    return format_ == TableFormat::Long ? longCsvColumns() : wideCsvColumns();
+    return csvTableColumns(format_, form_.perHectare);
   }
 
   TableDescription describe(const RunFacts& facts) const {
@@ -108,6 +108,8 @@ class AtomicTableSink final : public TextTableSink {
     description.withoutTreeLines = facts.withoutTreeLines;
     description.maxFiles = facts.maxFiles;
     description.filesLeftOut = facts.filesLeftOut;
+    description.dialect = form_.dialect;
+    description.perHectare = form_.perHectare;
     return description;
   }
 
@@ -120,8 +122,9 @@ class AtomicTableSink final : public TextTableSink {
 
 }  // namespace
 
-std::unique_ptr<TableSink> makeAtomicTableSink(TableFormat format, Precision precision, const std::string& path) {
-  return std::make_unique<AtomicTableSink>(format, precision, path);
+std::unique_ptr<TableSink> makeAtomicTableSink(TableFormat format, Precision precision, const std::string& path,
+                                               const CsvTableForm& form) {
+  return std::make_unique<AtomicTableSink>(format, precision, path, form);
 }
 
 }  // namespace biomasse

@@ -1,9 +1,11 @@
 #include "run/batch.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "input/area_table.h"
 #include "output/csv_text.h"
 #include "output/number_format.h"
 #include "output/report_figures.h"
@@ -28,6 +30,8 @@ const char* formatName(TableFormat format) {
   }
   return "legacy";
 }
+
+bool hasAreas(const RunOptions& options) { return options.plotAreaHa > 0 || !options.areasPath.empty(); }
 
 std::string tablePath(const RunOptions& options, FileSystem& fs) {
   return options.outputPath.empty() ? fs.joinPath(options.dataDir, ResultFileName) : options.outputPath;
@@ -69,7 +73,7 @@ class BatchRun {
         sinkContext_{fs_, display, interrupts_, clock_, summary->warnings} {}
 
   RunStatus run() {
-    for (RunStatus (BatchRun::*phase)() : {&BatchRun::checkOutputFiles, &BatchRun::selectInputs,
+    for (RunStatus (BatchRun::*phase)() : {&BatchRun::checkOutputFiles, &BatchRun::selectInputs, &BatchRun::readAreas,
                                            &BatchRun::openOutputs, &BatchRun::chooseFiles,
                                            &BatchRun::computeAndWrite, &BatchRun::finish}) {
       RunStatus status = (this->*phase)();
@@ -103,6 +107,123 @@ class BatchRun {
 
   RunStatus selectInputs() { return listInputs(fs_, options_.dataDir, &names_); }
 
+  // The area table, read and checked before anything is created: every
+  // problem of its rows, and every tree list of the run without an area, ends
+  // the run as a usage error (exit status 2).
+  RunStatus readAreas() {
+    if (options_.areasPath.empty()) return RunStatus{};
+    std::string bytes, error;
+    if (!readWholeFile(options_.areasPath, &bytes, &error)) {
+      return RunStatus::failed(messages::areaTableUnreadable(options_.areasPath, error));
+    }
+    std::vector<AreaProblem> problems;
+    AreaTable table = parseAreaTable(bytes, &problems);
+    if (!problems.empty()) {
+      std::string text;
+      for (const AreaProblem& problem : problems) {
+        text += (text.empty() ? "" : "\n") + messages::areaProblem(options_.areasPath, problem);
+      }
+      return RunStatus{2, text};
+    }
+    std::vector<InputEntry> candidates = likelyTreeLists();
+    std::vector<std::string> fileNames, plotNames;
+    for (const InputEntry& entry : candidates) {
+      fileNames.push_back(csvFileName(entry.name));
+      plotNames.push_back(csvPlotName(plotNameOf(entry.name)));
+    }
+    AreaAssignment assignment = assignAreas(table, fileNames, plotNames);
+    if (!assignment.missing.empty()) {
+      std::vector<std::string> paths;
+      for (size_t index : assignment.missing) paths.push_back(candidates[index].path);
+      return RunStatus{2, messages::areasMissing(options_.areasPath, paths)};
+    }
+    for (size_t i = 0; i < candidates.size(); ++i) areaByName_[candidates[i].name] = assignment.areaHa[i];
+    unusedAreas_ = assignment.unused;
+    return RunStatus{};
+  }
+
+  // The entries the run will take as tree lists, as far as can be told before
+  // the outputs are opened: the first maxFiles regular files that are none of
+  // the outputs as they stand now (chooseInputs decides, once they are open).
+  std::vector<InputEntry> likelyTreeLists() {
+    std::vector<FileIdentity> outputs;
+    std::vector<std::string> written = {options_.treesPath, options_.areasPath};
+    if (sinkOfOptions_ && options_.outputPath != "-") {
+      written.push_back(tablePath(options_, fs_));
+      if (options_.format != TableFormat::Legacy) written.push_back(tablePath(options_, fs_) + ".json");
+    }
+    for (const std::string& path : written) {
+      if (path.empty()) continue;
+      EntryInfo info = fs_.inspect(path);
+      if (info.kind == EntryKind::RegularFile && info.identity.known) outputs.push_back(info.identity);
+    }
+    std::vector<InputEntry> files;
+    for (const std::string& name : names_) {
+      if (static_cast<int64_t>(files.size()) >= options_.maxFiles) break;
+      std::string path = fs_.joinPath(options_.dataDir, name);
+      EntryInfo info = fs_.inspect(path);
+      if (info.kind != EntryKind::RegularFile) continue;
+      if (info.identity.known && std::find(outputs.begin(), outputs.end(), info.identity) != outputs.end()) continue;
+      files.push_back({name, std::move(path)});
+    }
+    return files;
+  }
+
+  bool readWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+    std::unique_ptr<ReadableFile> file = fs_.openForReading(path, error);
+    if (!file) {
+      if (error->empty()) *error = messages::notRegularFile();
+      return false;
+    }
+    char buffer[16 * 1024];
+    for (;;) {
+      int64_t n = file->read(buffer, sizeof buffer, error);
+      if (n < 0) return false;
+      if (n == 0) return true;
+      bytes->append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  // After the files are chosen: each file's area, and the warning for the
+  // table's rows that no file takes. A file that came in after the table was
+  // checked has no area: the run ends before it writes. Areas or a dialect
+  // that no output shows are warned about.
+  RunStatus takeAreas() {
+    bool legacyOnly = options_.format == TableFormat::Legacy;
+    if (hasAreas(options_) && legacyOnly && options_.reportPath.empty()) {
+      notices_.warn(messages::areasWithoutOutput());
+    }
+    if (options_.csvDialect != CsvDialect::Standard && legacyOnly && options_.treesPath.empty()) {
+      notices_.warn(messages::dialectWithoutCsv());
+    }
+    if (options_.areasPath.empty()) return RunStatus{};
+    std::vector<std::string> missing;
+    areas_.clear();
+    for (const InputEntry& file : files_) {
+      auto found = areaByName_.find(file.name);
+      areas_.push_back(found == areaByName_.end() ? 0.0 : found->second);
+      if (found == areaByName_.end()) missing.push_back(file.path);
+    }
+    if (!missing.empty()) {
+      sink_.abandon();
+      return RunStatus{2, messages::areasMissing(options_.areasPath, missing)};
+    }
+    if (unusedAreas_ > 0) notices_.warn(messages::areasUnused(options_.areasPath, unusedAreas_));
+    return RunStatus{};
+  }
+
+  // The area of file i of the run in hectares; 0 without areas.
+  double areaOf(size_t i) const { return options_.areasPath.empty() ? options_.plotAreaHa : areas_[i]; }
+
+  // What the report shows of a file: its values per hectare when it has an
+  // area, else its tonnes.
+  PlotTonnes reportValues(size_t i, const PlotTonnes& tonnes) const {
+    if (!hasAreas(options_)) return tonnes;
+    PlotTonnes values;
+    for (size_t period = 0; period < values.size(); ++period) values[period] = perHectare(tonnes[period], areaOf(i));
+    return values;
+  }
+
   // The log's, report's and per-tree file's temporary files first, so that a
   // path that cannot be written ends the run before the table is touched;
   // then the table.
@@ -125,9 +246,11 @@ class BatchRun {
 
   // The files of the run, in listing order (input_selection.h).
   RunStatus chooseFiles() {
+    // The run's own files are no tree lists: what it writes, and the area table.
     std::vector<FileIdentity> ownFiles = sink_.files();
-    if (!options_.treesPath.empty()) {
-      EntryInfo info = fs_.inspect(options_.treesPath);
+    for (const std::string& path : {options_.treesPath, options_.areasPath}) {
+      if (path.empty()) continue;
+      EntryInfo info = fs_.inspect(path);
       if (info.kind == EntryKind::RegularFile && info.identity.known) ownFiles.push_back(info.identity);
     }
     reportData_.startedAt = systemClock_.localDateTime();
@@ -140,7 +263,7 @@ class BatchRun {
     summary_->filesLeftOut = selection.leftOut;
     reportData_.leftOut = std::move(selection.leftOutPaths);
     reportData_.skipped = std::move(selection.skipped);
-    return RunStatus{};
+    return takeAreas();
   }
 
   // A log, report or table (other than the default one) that lies in the data
@@ -178,7 +301,7 @@ class BatchRun {
     if (int interrupt = interrupts_.received()) return interruptedBeforeWriting(interrupt);
     if (RunStatus status = sink_.begin(); !status.ok()) return status;
     std::string error;
-    if (trees_ && !trees_->write(csvHeaderLine(treeCsvColumns()), &error)) {
+    if (trees_ && !trees_->write(csvHeaderLine(treeCsvColumns(), options_.csvDialect), &error)) {
       return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
     }
     prepareNames();
@@ -202,6 +325,8 @@ class BatchRun {
           FileRowOptions options = rowOptions;
           options.trees = trees_ != nullptr;
           options.treeBudget = treeBudget;
+          options.dialect = options_.csvDialect;
+          options.areaHa = areaOf(i);
           if (!csvFileNames_.empty()) {
             options.fileName = csvFileNames_[i];
             options.plotName = csvPlotNames_[i];
@@ -284,7 +409,7 @@ class BatchRun {
     if (!slot.rows.hasTreeLines()) withoutTreeLines_.push_back(file.path);
     if (!options_.reportPath.empty()) {
       if (slot.rows.hasTreeLines()) {
-        reportData_.addPlot(file.name, slot.rows.tonnes);
+        reportData_.addPlot(file.name, reportValues(static_cast<size_t>(index), slot.rows.tonnes));
       } else {
         reportData_.addPlotWithoutTreeLines(file.name);
       }
@@ -359,6 +484,7 @@ class BatchRun {
   RunStatus writeLogAndReport() {
     if (!keepsReportData_) return RunStatus{};
     reportData_.format = formatName(sink_.rowOptions().format);
+    reportData_.perHectare = hasAreas(options_);
     reportData_.carbonFraction = options_.carbonFraction;
     reportData_.dataDir = fs_.absolutePath(options_.dataDir);
     reportData_.resultPath = sink_.pathShown();
@@ -399,6 +525,9 @@ class BatchRun {
 
   std::vector<std::string> names_;
   std::vector<InputEntry> files_;
+  std::map<std::string, double> areaByName_;  // --flaechen: the area of each likely tree list, by entry name
+  std::vector<double> areas_;                 // --flaechen: the area of each file of files_
+  int64_t unusedAreas_ = 0;
   std::vector<std::string> plotNames_, csvFileNames_, csvPlotNames_;
   std::unique_ptr<AtomicFile> log_, report_, trees_;
   LocalDateTime startedAt_;
@@ -419,7 +548,8 @@ RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& 
 
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary) {
   std::unique_ptr<TableSink> sink =
-      makeTableSink(options.format, options.precision, tablePath(options, system.fileSystem));
+      makeTableSink(options.format, options.precision, tablePath(options, system.fileSystem),
+                    CsvTableForm{options.csvDialect, hasAreas(options)});
   *summary = RunSummary{};
   return BatchRun(options, system, display, summary, *sink, true).run();
 }

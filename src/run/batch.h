@@ -66,6 +66,13 @@ struct RunOptions {
   TableFormat format = TableFormat::Legacy;
   std::string treesPath;  // empty: no per-tree file
   double carbonFraction = 0.5;  // the report's carbon share of the biomass
+  // The plots' areas in hectares, for the values per hectare of the CSV
+  // tables and the report (never the legacy table): one area for every plot,
+  // or the table at areasPath (input/area_table.h) read before anything is
+  // written; at most one of the two.
+  double plotAreaHa = 0;  // 0: none
+  std::string areasPath;  // empty: none
+  CsvDialect csvDialect = CsvDialect::Standard;  // of the CSV table and the per-tree file
 };
 
 // The name of a format on the command line: "legacy", "csv", "long".
@@ -94,6 +101,9 @@ RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& 
 // are then not used for the table).
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary,
                    TableSink& sink);
+
+// Whether the run has the plots' areas (--flaeche or --flaechen).
+bool hasAreas(const RunOptions& options);
 
 // The table's path: -o, or the data directory's Zdatei_schreiben.txt.
 std::string tablePath(const RunOptions& options, FileSystem& fs);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "build_info.h"
+#include "input/area_table.h"
+#include "output/csv_text.h"
 #include "platform/system.h"
 #include "run/messages.h"
 
@@ -174,6 +176,26 @@ class ValueOptions {
   std::string rejected_;  // the first value not accepted
 };
 
+// The plots' areas and the CSV dialect.
+void addTableFormOptions(ValueOptions& values, RunOptions& run) {
+  const messages::HelpTexts& help = messages::helpTexts();
+  values.add("--flaeche", help.plotArea, help.areaValue, messages::usageArea(),
+             [&](const std::string& text) { return readArea(text, &run.plotAreaHa); });
+  values.add("--flaechen", help.areas, help.fileValue, messages::usageFileName(false),
+             [&](const std::string& text) { return readFileName(text, false, &run.areasPath); });
+  const Choices<CsvDialect> dialects{{{std::string(csvDialectName(CsvDialect::Standard)), CsvDialect::Standard},
+                                      {std::string(csvDialectName(CsvDialect::Semicolon)), CsvDialect::Semicolon}}};
+  values.add("--csv-dialect", help.csvDialect, help.modeValue, dialects.accepted(),
+             [&run, dialects](const std::string& text) { return dialects.read(text, &run.csvDialect); });
+}
+
+// The areas are one area or a table, not both. Empty when the options fit
+// together, else the usage error.
+std::string tableFormProblem(const RunOptions& run) {
+  if (run.plotAreaHa > 0 && !run.areasPath.empty()) return messages::areaOptionsTogether();
+  return "";
+}
+
 }  // namespace
 
 bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exitStatus) {
@@ -228,6 +250,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
   values.add("--display", help.display, help.modeValue, modes.accepted(), [&](const std::string& text) { return modes.read(text, &display.mode); });
   values.add("--convert-table", help.convertTable, help.fileValue, messages::usageFileName(false),
              [&](const std::string& text) { return readFileName(text, false, &commandLine->convertTable); });
+  addTableFormOptions(values, run);
   app.add_flag("--close-when-done", display.closeWhenDone, help.closeWhenDone)->disable_flag_override();
   app.add_flag("-q,--quiet", display.quiet, help.quiet)->disable_flag_override();
 
@@ -257,6 +280,11 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
   if (run.format != TableFormat::Legacy && run.outputPath.empty()) {
     writeStandardError(messages::usagePrefix() + messages::formatNeedsOutput(formatName(run.format)) + "\n" +
                        messages::usageHelpHint() + "\n");
+    *exitStatus = 2;
+    return false;
+  }
+  if (std::string problem = tableFormProblem(run); !problem.empty()) {
+    writeStandardError(messages::usagePrefix() + problem + "\n" + messages::usageHelpHint() + "\n");
     *exitStatus = 2;
     return false;
   }

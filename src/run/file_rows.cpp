@@ -43,7 +43,7 @@ struct RowsBuilder {
       : outputs(wanted), treeText(wanted.trees ? trees : nullptr) {
     if (!treeText) return;
     treeText->clear();
-    fileNameField = csvField(outputs.fileName);
+    fileNameField = csvField(outputs.fileName, outputs.dialect);
   }
 
   void note(DiagnosticKind kind) {
@@ -68,18 +68,18 @@ struct RowsBuilder {
           if (treeText) addTreeRow(tree, "", periodTotals.tree.aboveGround, periodTotals.tree.belowGround);
         } else {
           note(DiagnosticUnknownSpecies);
-          if (treeText) addTreeRow(tree, notCounted(DiagnosticUnknownSpecies), 0, 0);
+          if (treeText) addTreeRow(tree, notCounted(DiagnosticUnknownSpecies, outputs.dialect), 0, 0);
         }
       } else {
         note(DiagnosticPassedOver);
-        if (treeText) addTreeRow(tree, notCounted(DiagnosticPassedOver), 0, 0);
+        if (treeText) addTreeRow(tree, notCounted(DiagnosticPassedOver, outputs.dialect), 0, 0);
       }
     }
     highestPeriod = std::max(highestPeriod, period);
   }
 
   void addTreeRow(const TreeLine& tree, std::string_view reason, double ag, double bg) {
-    appendTreeCsvRow(*treeText, fileNameField, lineCount, tree, reason, ag, bg);
+    appendTreeCsvRow(*treeText, fileNameField, lineCount, tree, reason, ag, bg, outputs.dialect);
     if (treeText->size() < (flush ? TreePieceBytes : outputs.treeBudget)) return;
     if (flush) {
       flushFailed = flushFailed || !(*flush)(*treeText);
@@ -94,10 +94,12 @@ struct RowsBuilder {
   }
 
   // The reason a line does not count, as the per-tree file names it (a CSV field).
-  static std::string_view notCounted(DiagnosticKind kind) {
-    static const std::string unknownSpecies = csvField(messages::diagnosticKindName(DiagnosticUnknownSpecies));
-    static const std::string passedOver = csvField(messages::diagnosticKindName(DiagnosticPassedOver));
-    return kind == DiagnosticUnknownSpecies ? unknownSpecies : passedOver;
+  static std::string_view notCounted(DiagnosticKind kind, CsvDialect dialect) {
+    auto field = [](DiagnosticKind k, CsvDialect d) { return csvField(messages::diagnosticKindName(k), d); };
+    static const std::string texts[2][2] = {
+        {field(DiagnosticUnknownSpecies, CsvDialect::Standard), field(DiagnosticPassedOver, CsvDialect::Standard)},
+        {field(DiagnosticUnknownSpecies, CsvDialect::Semicolon), field(DiagnosticPassedOver, CsvDialect::Semicolon)}};
+    return texts[dialect == CsvDialect::Semicolon ? 1 : 0][kind == DiagnosticUnknownSpecies ? 0 : 1];
   }
 
   void finish(std::string_view plotName, FileRows* rows) const {
@@ -115,10 +117,12 @@ struct RowsBuilder {
           appendRowFields(row, plotName, period, tonnes);
           break;
         case TableFormat::Csv:
-          appendWideCsvRow(rows->tableText, outputs.fileName, outputs.plotName, period, tonnes);
+          appendWideCsvRow(rows->tableText, outputs.fileName, outputs.plotName, period, tonnes,
+                           CsvRowForm{outputs.dialect, outputs.areaHa});
           break;
         case TableFormat::Long:
-          appendLongCsvRows(rows->tableText, outputs.fileName, outputs.plotName, period, tonnes);
+          appendLongCsvRows(rows->tableText, outputs.fileName, outputs.plotName, period, tonnes,
+                            CsvRowForm{outputs.dialect, outputs.areaHa});
           break;
       }
     }

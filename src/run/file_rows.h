@@ -33,6 +33,7 @@
 
 #include "biomass/arithmetic.h"
 #include "core/core.h"
+#include "output/csv_text.h"
 #include "output/result_table.h"
 #include "platform/file_system.h"
 
@@ -60,6 +61,8 @@ struct FileRowOptions {
   // the file.
   size_t treeBudget = SIZE_MAX;
   bool tableText = true;      // false: no row text, only the values (FileRows::tonnes)
+  CsvDialect dialect = CsvDialect::Standard;  // of the CSV table and the per-tree rows
+  double areaHa = 0;  // > 0: the plot's area, the CSV table's values per hectare; never the legacy rows'
 };
 
 struct FileRows {

@@ -253,9 +253,9 @@ TEST(FileRows, TreeRowsOnlyWhenAskedOnePerLineOfPeriodsOneToEleven) {
     start = end + 2;
   }
   ASSERT_EQ(lines.size(), 5u) << "the heading and period 12 give no row";
-  EXPECT_EQ(lines[0].rfind("\"P,1.txt\",2,1,1,20,18,0,0,TRUE,,", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[2], "\"P,1.txt\",4,1,3,22,19,0,0,FALSE,hinter einer sp\u00E4teren Periode,,");
-  EXPECT_EQ(lines[3], "\"P,1.txt\",5,3,0,25,20,0,0,FALSE,Baumartencode au\u00DFerhalb 1 bis 9,,");
+  EXPECT_EQ(lines[0].rfind("\"P,1.txt\",2,1,1,Fichte,20,18,0,0,TRUE,,", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[2], "\"P,1.txt\",4,1,3,Kiefer,22,19,0,0,FALSE,hinter einer sp\u00E4teren Periode,,");
+  EXPECT_EQ(lines[3], "\"P,1.txt\",5,3,0,,25,20,0,0,FALSE,Baumartencode au\u00DFerhalb 1 bis 9,,");
   EXPECT_NE(lines[4].find(",TRUE,,"), std::string::npos) << "a height of 0 counts, its Ag is not finite";
   // Ag of the first line, to all digits, is what the period's Fichte Ag holds.
   size_t agAt = lines[0].find(",TRUE,,") + 7;

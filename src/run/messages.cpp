@@ -391,6 +391,69 @@ std::string usageFraction() {
   return "einen Anteil gr\u00F6\u00DFer als 0 und h\u00F6chstens 1, mit Punkt (z. B. 0.47)";
 }
 
+std::string usageArea() {
+  return "eine Fl\u00E4che in Hektar gr\u00F6\u00DFer als 0, mit Komma oder Punkt (z. B. 0,25 oder 0.25)";
+}
+std::string areaOptionsTogether() {
+  return "--flaeche und --flaechen schlie\u00DFen einander aus: eine Fl\u00E4che f\u00FCr alle Dateien oder eine "
+         "Tabelle mit der Fl\u00E4che jeder Datei.";
+}
+std::string areasWithoutOutput() {
+  return "Warnung: Die Fl\u00E4chen (--flaeche, --flaechen) ergeben Werte in t/ha nur in --format csv oder long und im "
+         "Bericht (--report); die Ergebnistabelle (--format legacy) bleibt in Tonnen je Fl\u00E4che.";
+}
+std::string dialectWithoutCsv() {
+  return "Warnung: --csv-dialect gilt f\u00FCr die CSV-Dateien (--format csv oder long, --trees); dieser Lauf "
+         "schreibt keine.";
+}
+
+std::string areaTableUnreadable(const std::string& path, const std::string& reason) {
+  return "Fehler: Die Fl\u00E4chentabelle " + quoted(path) + " (--flaechen) kann nicht gelesen werden: " + reason;
+}
+std::string areaProblem(const std::string& path, const AreaProblem& problem) {
+  std::string where = "Fehler: Fl\u00E4chentabelle " + quoted(path);
+  if (problem.line > 0) where += ", Zeile " + std::to_string(problem.line);
+  where += ": ";
+  switch (problem.kind) {
+    case AreaProblemKind::FieldCount:
+      return where + "zwei Felder erwartet (Name und Fl\u00E4che in ha), gefunden: " + std::to_string(problem.count) +
+             (problem.count > 2 ? " (eine Dezimalzahl mit Komma braucht Anf\u00FChrungszeichen, wenn Kommas die "
+                                  "Felder trennen, oder Semikolons als Trenner)"
+                                : "") +
+             ".";
+    case AreaProblemKind::OpenQuote:
+      return where + "ein Anf\u00FChrungszeichen wird nicht geschlossen.";
+    case AreaProblemKind::EmptyName:
+      return where + "der Name der Fl\u00E4che fehlt.";
+    case AreaProblemKind::BadArea:
+      return where + quoted(problem.text) +
+             " ist keine Fl\u00E4che in Hektar (erwartet: eine Zahl gr\u00F6\u00DFer als 0, "
+             "mit Komma oder Punkt, z. B. 0,25).";
+    case AreaProblemKind::DuplicateName:
+      return where + quoted(problem.text) + " steht schon in Zeile " + std::to_string(problem.earlierLine) +
+             "; jeder Name darf nur einmal vorkommen.";
+    case AreaProblemKind::NoHeader:
+      return where + "die erste Zeile ist die Kopfzeile (z. B. \u201EDatei;Flaeche_ha\u201C), hier stehen schon "
+             "Werte (" + quoted(problem.text) + ").";
+    case AreaProblemKind::NoRows:
+      break;
+  }
+  return where + "keine Zeile mit einer Fl\u00E4che.";
+}
+std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths) {
+  std::string list;
+  for (size_t i = 0; i < filePaths.size() && i < PathsNamed; ++i) list += (i > 0 ? ", " : "") + quoted(filePaths[i]);
+  if (filePaths.size() > PathsNamed) list += " und " + std::to_string(filePaths.size() - PathsNamed) + " weitere";
+  return "Fehler: Die Fl\u00E4chentabelle " + quoted(tablePath) + " hat keine Fl\u00E4che f\u00FCr " +
+         filesText(static_cast<int64_t>(filePaths.size())) + " des Laufs (gesucht: der Dateiname, der Name ohne "
+         "Endung, der Fl\u00E4chenname aus den ersten 10 Zeichen): " + list + ".";
+}
+std::string areasUnused(const std::string& tablePath, int64_t rows) {
+  return "Warnung: " + std::to_string(rows) + (rows == 1 ? " Zeile" : " Zeilen") + " der Fl\u00E4chentabelle " +
+         quoted(tablePath) + " " + (rows == 1 ? "geh\u00F6rt" : "geh\u00F6ren") +
+         " zu keiner Datei dieses Laufs und " + (rows == 1 ? "bleibt" : "bleiben") + " unbenutzt.";
+}
+
 std::string windowUnavailable(const WindowFailure& failure) {
   std::string reason;
   switch (failure.problem) {
@@ -569,6 +632,10 @@ const HelpTexts& helpTexts() {
         "  biomasse --format csv -o biomasse.csv Data\n"
         "                                 schreibt eine CSV-Tabelle f\u00FCr R, pandas und Tabellenkalkulation neu,\n"
         "                                 dazu biomasse.csv.json (Spalten, Einheiten, der Lauf)\n"
+        "  biomasse --format csv --flaechen flaechen.csv -o je_ha.csv Data\n"
+        "                                 die CSV-Tabelle in t/ha, mit der Fl\u00E4che jeder Datei aus flaechen.csv\n"
+        "  biomasse --format csv --csv-dialect semikolon -o excel.csv Data\n"
+        "                                 eine CSV-Tabelle, die deutsches Excel und LibreOffice als Zahlen lesen\n"
         "  biomasse --trees baeume.csv Data\n"
         "                                 dazu Ag und Bg jedes Baums in kg\n"
         "  biomasse --convert-table Data/Zdatei_schreiben.txt -o alt.csv\n"
@@ -584,6 +651,7 @@ const HelpTexts& helpTexts() {
     t.modeValue = "MODUS";
     t.formatValue = "FORMAT";
     t.fractionValue = "ANTEIL";
+    t.areaValue = "HA";
     t.help = "diese Hilfe zeigen und beenden";
     t.version = "Version zeigen und beenden";
     t.dataDir = "Verzeichnis der Baumlisten (Vorgabe: Data)";
@@ -609,7 +677,8 @@ const HelpTexts& helpTexts() {
         "Lauf neu geschrieben, mit der Beschreibung DATEI.json daneben; brauchen -o DATEI (oder -o -, dann "
         "ohne Beschreibung)";
     t.trees =
-        "dazu eine CSV-Datei mit einer Zeile je Baumzeile der Perioden 1 bis 11: Periode, Art, Durchmesser, "
+        "dazu eine CSV-Datei mit einer Zeile je Baumzeile der Perioden 1 bis 11: Periode, Art (Code und "
+        "Gruppe), Durchmesser, "
         "H\u00F6he, Kennungen, ob sie z\u00E4hlt (und warum nicht), Ag und Bg in kg";
     t.carbonFraction = "Kohlenstoffanteil der Biomasse f\u00FCr Kohlenstoff und CO2 im Bericht (Vorgabe: 0.5)";
     t.display =
@@ -621,6 +690,18 @@ const HelpTexts& helpTexts() {
         "statt eines Laufs eine Ergebnistabelle (dieses oder des fr\u00FCheren Programms, mit allen L\u00E4ufen) "
         "als CSV nach -o DATEI schreiben: Lauf, Zeile, Plot_Name, Periode, die 90 Werte und Laufzeit_s; jede "
         "Zeile, die keine ganze Ergebniszeile ist, wird mit ihrer Nummer gemeldet";
+    t.plotArea =
+        "die Fl\u00E4che jeder Probefl\u00E4che in Hektar (z. B. 0,25): csv, long und der Bericht zeigen dann "
+        "t/ha (Spalten ..._t_ha, Flaeche_ha); die Ergebnistabelle (legacy) bleibt in Tonnen";
+    t.areas =
+        "die Fl\u00E4che jeder Probefl\u00E4che aus einer Tabelle: Kopfzeile, dann je Zeile der Dateiname (oder "
+        "der Name ohne Endung oder der Fl\u00E4chenname) und die Fl\u00E4che in ha; Semikolon oder Komma, UTF-8 "
+        "oder Windows-1252; jede Datei des Laufs braucht eine Zeile, sonst endet der Aufruf mit Status 2, bevor "
+        "etwas geschrieben wird";
+    t.csvDialect =
+        "Form der CSV-Dateien (csv, long, --trees): standard (Vorgabe; Komma, Dezimalpunkt, f\u00FCr R und "
+        "pandas) oder semikolon (Semikolon, Dezimalkomma, UTF-8 mit BOM, nicht endliche Werte als #ZAHL!: "
+        "deutsches Excel und LibreOffice lesen die Werte als Zahlen)";
     return t;
   }();
   return texts;

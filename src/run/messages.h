@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "input/area_table.h"
 #include "output/result_table_reader.h"
 #include "platform/file_system.h"
 #include "run/file_rows.h"
@@ -118,6 +119,22 @@ std::string formatNeedsOutput(const std::string& format);
 // What --carbon-fraction accepts, for usageBadValue.
 std::string usageFraction();
 
+// The plots' areas and the CSV dialect: what --flaeche accepts, the usage
+// error of both kinds of areas (without "Fehler im Aufruf: "), and the
+// warnings for areas or a dialect that no output of the run shows.
+std::string usageArea();
+std::string areaOptionsTogether();
+std::string areasWithoutOutput();
+std::string dialectWithoutCsv();
+// The area table (--flaechen) before the run: it cannot be read, one of its
+// problems (with its line), the files of the run it has no area for (their
+// paths, the first few named), and the warning for its rows that no file of
+// the run takes.
+std::string areaTableUnreadable(const std::string& path, const std::string& reason);
+std::string areaProblem(const std::string& path, const AreaProblem& problem);
+std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths);
+std::string areasUnused(const std::string& tablePath, int64_t rows);
+
 
 // The progress window cannot be opened (without the "Fehler: " prefix), and
 // the warning when its connection is lost during the run.
@@ -133,9 +150,9 @@ struct HelpTexts {
   std::string description, footer;
   std::vector<std::pair<std::string, std::string>> labels;
   std::string group;
-  std::string directoryValue, fileValue, numberValue, modeValue, formatValue, fractionValue;
+  std::string directoryValue, fileValue, numberValue, modeValue, formatValue, fractionValue, areaValue;
   std::string help, version, dataDir, output, maxFiles, precision, jobs, log, report, format, trees,
-      carbonFraction, display, closeWhenDone, quiet, convertTable;
+      carbonFraction, display, closeWhenDone, quiet, convertTable, plotArea, areas, csvDialect;
 };
 const HelpTexts& helpTexts();
 

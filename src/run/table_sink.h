@@ -25,6 +25,7 @@
 #include "core/core.h"
 #include "display/display.h"
 #include "output/table_description.h"
+#include "output/wide_csv.h"
 #include "platform/file_system.h"
 #include "run/file_rows.h"
 #include "run/run_clock.h"
@@ -100,6 +101,8 @@ class TableSink {
 
 // The sink a run's options ask for: the appender for the legacy format and
 // for any format onto standard output ("-"), the atomic writer for a CSV file.
-std::unique_ptr<TableSink> makeTableSink(TableFormat format, Precision precision, const std::string& outputPath);
+// form: the dialect and columns of a CSV table (the legacy table has none).
+std::unique_ptr<TableSink> makeTableSink(TableFormat format, Precision precision, const std::string& outputPath,
+                                         const CsvTableForm& form = CsvTableForm{});
 
 }  // namespace biomasse

@@ -7,6 +7,7 @@ namespace biomasse {
 FileRowOptions TextTableSink::rowOptions() const {
   FileRowOptions options;
   options.format = format_;
+  options.dialect = form_.dialect;
   return options;
 }
 

@@ -20,7 +20,8 @@ namespace biomasse {
 
 class TextTableSink : public TableSink {
  public:
-  TextTableSink(TableFormat format, Precision precision) : format_(format), precision_(precision) {}
+  TextTableSink(TableFormat format, Precision precision, const CsvTableForm& form = CsvTableForm{})
+      : format_(format), precision_(precision), form_(form) {}
 
   FileRowOptions rowOptions() const override;
   int64_t rowsPerFile() const override;
@@ -35,6 +36,7 @@ class TextTableSink : public TableSink {
 
   const TableFormat format_;
   const Precision precision_;
+  const CsvTableForm form_;  // of a CSV table
 
  private:
   SinkContext* context_ = nullptr;

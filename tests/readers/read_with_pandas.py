@@ -6,13 +6,18 @@ tab-separated:
   rows   <the number of rows>
 then one line per row, floats as repr() writes them (shortest round trip,
 "inf", "nan").
-Usage: python3 read_with_pandas.py FILE
+With "semikolon" after FILE it reads the spreadsheet dialect as the
+documentation says: sep=";", decimal=",", "#ZAHL!" as NaN.
+Usage: python3 read_with_pandas.py FILE [semikolon]
 """
 import sys
 
 import pandas
 
-table = pandas.read_csv(sys.argv[1])
+if sys.argv[2:] == ["semikolon"]:
+    table = pandas.read_csv(sys.argv[1], sep=";", decimal=",", na_values=["#ZAHL!"])
+else:
+    table = pandas.read_csv(sys.argv[1])
 out = sys.stdout
 out.write("\t".join(["names"] + [str(name) for name in table.columns]) + "\n")
 out.write("\t".join(["types"] + [str(dtype) for dtype in table.dtypes]) + "\n")
