@@ -313,10 +313,10 @@ TEST(Faults, SignalEndsTheRunWithWholeLinesAndSaysSo) {
     bool toPipe;  // the table on standard output, into a pipe that is full when the signal comes
   };
   std::vector<Case> cases = {
-      {SIGINT, 130, "SIGINT", false},
+      {SIGINT, 130, "Strg+C", false},
       {SIGTERM, 143, "SIGTERM", false},
-      {SIGHUP, 129, "SIGHUP", false},
-      {SIGINT, 130, "SIGINT", true},
+      {SIGHUP, 129, "Terminal geschlossen", false},
+      {SIGINT, 130, "Strg+C", true},
       {SIGTERM, 143, "SIGTERM", true},
   };
   RunDir dir(800);

@@ -28,7 +28,7 @@ TEST(MessageLanguage, SystemReasonsComeInTheUsersLanguage) {
   ScratchDir root;
   RunResult missing = runProgramWithEnv(BIOMASSE_BINARY, {"Fehlt"}, root.path(), German);
   EXPECT_EQ(missing.exitStatus, 1);
-  EXPECT_NE(missing.err.find("Fehlt\u201C kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden"),
+  EXPECT_NE(missing.err.find("/Fehlt) kann nicht gelesen werden: Datei oder Verzeichnis nicht gefunden."),
             std::string::npos)
       << missing.err;
 

@@ -30,8 +30,12 @@ same() {
 }
 
 help="$(env -u DISPLAY -u WAYLAND_DISPLAY "$biomasse" --help)"
-# The option lines of the help: "  -o,--output DATEI   description".
-option_lines="$(grep -E '^  -' <<<"$help")"
+# The option lines of the help: "  -o,--output DATEI   description", each
+# joined with the lines its description is wrapped onto (indented further).
+option_lines="$(awk '/^  -/ { if (line != "") print line; line = $0; next }
+  /^          +[^ ]/ && line != "" { sub(/^ +/, " "); line = line $0; next }
+  { if (line != "") print line; line = "" }
+  END { if (line != "") print line }' <<<"$help")"
 help_options="$(awk '{print $1}' <<<"$option_lines" | tr ',' '\n' | sort -u)"
 [ -n "$help_options" ] || fail "keine Optionen in --help gefunden"
 # The options with a value, by their long names.

@@ -12,6 +12,7 @@
 
 #include "e2e_support.h"
 #include "plotgen.h"
+#include "tmux_pane.h"
 
 using namespace e2e;
 
@@ -37,47 +38,6 @@ size_t columnsOf(const std::string& text) {
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// A tmux server of the test's own with one pane running a shell command.
-class TmuxPane {
- public:
-  TmuxPane(const std::string& tmux, int width, const std::string& command)
-      : tmux_(tmux), socket_("biomasse-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
-    RunResult started = tmux_run({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y", "40",
-                                  "sh", "-c", command});
-    if (started.exitStatus != 0) ADD_FAILURE() << "tmux: " << started.err;
-  }
-  ~TmuxPane() { tmux_run({"kill-server"}); }
-
-  // The screen and its history, each line as it was printed: lines that the
-  // terminal wrapped are joined again.
-  std::vector<std::string> lines() {
-    std::vector<std::string> result;
-    for (std::string line : splitLines(tmux_run({"capture-pane", "-p", "-J", "-S", "-"}).out)) {
-      while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-      result.push_back(line);
-    }
-    while (!result.empty() && result.back().empty()) result.pop_back();
-    return result;
-  }
-  std::string screen() {
-    std::string text;
-    for (const std::string& line : lines()) text += line + "\n";
-    return text;
-  }
-  void resize(int width) { tmux_run({"resize-window", "-x", std::to_string(width)}); }
-  void pressCtrlC() { tmux_run({"send-keys", "C-c"}); }
-
- private:
-  RunResult tmux_run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-L", socket_});
-    return runProgramWithEnv(tmux_, args, "", {"TMUX"});
-  }
-
-  static inline int count_ = 0;
-  std::string tmux_;
-  std::string socket_;
-};
 
 // A data directory of Plots files, two of them with a warning early in the
 // run, and a FIFO as the table: the test reads it at its own pace and so
@@ -194,7 +154,7 @@ TEST(StatusLine, InterruptMessageStandsOnALineOfItsOwn) {
   std::vector<std::string> lines = pane.lines();
   SCOPED_TRACE(pane.screen());
   expectTidyScreen(lines, 40);
-  size_t stopped = indexOf(lines, "Der Lauf wurde abgebrochen (SIGINT).");
+  size_t stopped = indexOf(lines, "Der Lauf wurde abgebrochen (Strg+C).");
   ASSERT_LT(stopped, lines.size());
   ASSERT_GE(stopped, 1u);
   // The status line as the run ended stands above the message and agrees with it.

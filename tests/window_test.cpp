@@ -10,6 +10,7 @@
 #include "build_info.h"
 #include "e2e_support.h"
 #include "plotgen.h"
+#include "tmux_pane.h"
 
 // Last: Xlib's macros (None, Bool, Status, ...) must not meet the headers above.
 #include "virtual_screen.h"
@@ -114,9 +115,9 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
   const Rgb startDirectoryColour = {40, 90, 160};
   std::vector<Case> cases = {
       {"final", {"--display", "window"}, Background::Committed, Close::Escape},
-      {"final-auto-closebox", {}, Background::Committed, Close::CloseBox},
+      {"final-closebox", {"--display", "window"}, Background::Committed, Close::CloseBox},
       {"final-no-picture", {"--display", "window"}, Background::NoPicture, Close::Escape},
-      {"final-start-directory-picture", {"--display", "auto"}, Background::StartDirectory, Close::CloseBox},
+      {"final-start-directory-picture", {"--display", "window"}, Background::StartDirectory, Close::CloseBox},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,12 +150,17 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
     savePicture(shot, buildPath("window-" + c.name + ".png"));
     ASSERT_TRUE(fertig) << "no \"Fertig...\" at (238, 324); see " << buildPath("window-" + c.name + ".png");
     EXPECT_GE(backgroundMatch(shot, expected), 0.97);
-    // Under "Fertig..." the last pass screen stays: file 3 of 3, progress 2 * 100 / 3.
+    // Under "Fertig..." the last pass screen stays, file 3 of 3, with the
+    // final progress, and below it the outcome.
     expectText(shot, {{run.absoluteData(), 0, 0},
                       {"3", TextX, 336},
                       {"Laufzeit (Sek.):", TextX, 356},
                       {"Fortschritt (%):", TextX, 388},
-                      {"66.6667", TextX, 400}});
+                      {"100", TextX, 400},
+                      {"Verarbeitet: 3 Dateien", TextX, 428},
+                      {"\u00DCbersprungen: 0   Ausgelassen (mehr als 2500): 0", TextX, 440},
+                      {"Warnungen: 0", TextX, 452},
+                      {"Details: auf der Standardfehlerausgabe", TextX, 464}});
 
     EXPECT_TRUE(screen.answersPing(window, TimeoutMs)) << "the final wait keeps handling the window's events";
     EXPECT_TRUE(program.running()) << "the program waits for the window to be closed";
@@ -336,6 +342,48 @@ TEST(WindowBackground, ThePanelBehindTheTextIsDarkAndCalm) {
     EXPECT_LE(brightest, area.brightest);
     EXPECT_LE(variation, area.variation);
   }
+}
+
+// What --display auto shows depends on how the program was started. Started
+// by another program (R's system2, Python's subprocess, cron), with a
+// display or without, it shows no window and ends by itself; from a terminal
+// it shows the status line there and ends by itself too. (--display window
+// and its wait: FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed.)
+TEST_F(WindowTest, AutoNeverWaitsWhenAProgramOrATerminalStartedIt) {
+  struct Case {
+    std::string start;
+    EnvChanges env;
+  };
+  const std::vector<Case> cases = {
+      {"a script on a desktop (R's system2, Python's subprocess)", desktop()},
+      {"cron: no display", {"DISPLAY", "WAYLAND_DISPLAY"}},
+      {"a desktop with Wayland only", {"DISPLAY", "WAYLAND_DISPLAY=wayland-0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    RunDirectory run(4);
+    BackgroundProgram program(BIOMASSE_BINARY, {"--format", "csv", "-o", "x.csv", "Data"}, run.root.path(), c.env);
+    RunResult result;
+    ASSERT_TRUE(program.wait(TimeoutMs, &result)) << "the run ends by itself: nobody is there to close a window";
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find("4 Dateien verarbeitet"), std::string::npos) << result.err;
+    EXPECT_TRUE(fileExists(run.root / "x.csv"));
+    EXPECT_EQ(screen.findWindow("Biomasse", 0), 0u) << "no window was opened";
+  }
+
+  std::string tmux = runProgram("/bin/sh", {"-c", "command -v tmux"}).out;
+  if (tmux.empty()) GTEST_SKIP() << "tmux is not installed (script/test installs it)";
+  tmux.erase(tmux.find_last_not_of("\n") + 1);
+  RunDirectory run(4);
+  TmuxPane pane(tmux, 120,
+                "cd '" + run.root.path() + "' && DISPLAY=" + screen.name() + " '" + BIOMASSE_BINARY +
+                    "' -o x.txt Data; echo \"[exit $?]\"; sleep 600");
+  bool ended = waitFor([&] { return pane.screen().find("[exit 0]") != std::string::npos; });
+  EXPECT_TRUE(ended) << "from a terminal the run ends by itself:\n" << pane.screen();
+  std::string shown = pane.screen();
+  EXPECT_NE(shown.find("Datei Nr.: 4 von 4"), std::string::npos) << "the status line in the terminal:\n" << shown;
+  EXPECT_NE(shown.find("Fertig..."), std::string::npos) << shown;
+  EXPECT_EQ(screen.findWindow("Biomasse", 0), 0u) << "no window from a terminal";
 }
 
 }  // namespace

@@ -401,6 +401,24 @@ TEST_F(WineTest, FailuresAndUsageErrorsEndAsOnLinux) {
       {"unknown option", {"--gibt-es-nicht"}, 2, ""},
       {"help", {"--help"}, 0, "--precision"},
   };
+  // Windows command lines as Windows users write them: "/?" and "-?" ask for
+  // the help; every other argument that begins with "/" is a path.
+  const std::vector<Case> windowsOnly = {
+      {"/?", {"/?"}, 0, "--precision"},
+      {"-?", {"-?"}, 0, "--precision"},
+      {"a path from the root of the drive", {"--display", "none", "/Daten/Lauf7"}, 1,
+       "Das Datenverzeichnis \u201E/Daten/Lauf7\u201C"},
+      {"a network path", {"--display", "none", "//server/freigabe/Data"}, 1,
+       "Das Datenverzeichnis \u201E//server/freigabe/Data\u201C"},
+      {"/version is no option", {"--display", "none", "/version"}, 1, "Das Datenverzeichnis \u201E/version\u201C"},
+      {"the default Data, missing", {"--display", "none"}, 1, "ziehen Sie den Ordner mit der Maus auf biomasse.exe"},
+  };
+  for (const Case& c : windowsOnly) {
+    SCOPED_TRACE(c.name);
+    RunResult windows = runWindows(c.args, empty.path());
+    EXPECT_EQ(windows.exitStatus, c.exitStatus) << windows.err;
+    EXPECT_NE((windows.out + windows.err).find(c.says), std::string::npos) << windows.out << windows.err;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunResult linux = runBiomasse(c.args, empty.path());
@@ -409,11 +427,28 @@ TEST_F(WineTest, FailuresAndUsageErrorsEndAsOnLinux) {
     EXPECT_EQ(windows.exitStatus, c.exitStatus) << windows.err;
     EXPECT_NE((windows.out + windows.err).find(c.says), std::string::npos) << windows.out << windows.err;
   }
-  // The help names the platform's interrupts and their exit statuses.
-  EXPECT_NE(runBiomasse({"--help"}, empty.path()).out.find("130/143/129 abgebrochen durch Strg+C, SIGTERM oder SIGHUP"),
+  // The help names the platform's interrupts and their exit statuses (its
+  // lines wrapped to 80 columns are joined again here).
+  auto joined = [](const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\n') {
+        out += text[i];
+        continue;
+      }
+      out += ' ';
+      while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+    }
+    return out;
+  };
+  EXPECT_NE(joined(runBiomasse({"--help"}, empty.path()).out)
+                .find("130/143/129 abgebrochen durch Strg+C, SIGTERM (kill) oder das Schlie\u00DFen des Terminals "
+                      "(SIGHUP)"),
             std::string::npos);
-  EXPECT_NE(runWindows({"--help"}, empty.path()).out.find("130/149 abgebrochen durch Strg+C oder Strg+Pause"),
-            std::string::npos);
+  std::string windowsHelp = runWindows({"--help"}, empty.path()).out;
+  EXPECT_NE(joined(windowsHelp).find("130/149 abgebrochen durch Strg+C oder Strg+Pause"), std::string::npos);
+  EXPECT_NE(windowsHelp.find("biomasse -o - Data | more"), std::string::npos) << "cmd's commands on Windows";
+  EXPECT_EQ(windowsHelp.find("| less"), std::string::npos) << windowsHelp;
   EXPECT_FALSE(fileExists(empty / "fehlt")) << "nothing created";
   EXPECT_FALSE(fileExists(empty / "Zdatei_schreiben.txt"));
 }

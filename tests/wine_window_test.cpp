@@ -27,9 +27,25 @@ namespace {
 // puts the same font's glyphs.
 constexpr int TextSlack = 2;
 
-// biomasse.exe as the zip holds it: Intern\Hintergrund.png beside it.
+// biomasse.exe as the zip holds it, in its folder biomasse-VERSION:
+// Intern\Hintergrund.png and the examples in Data beside it.
 std::string unpackedProgram() {
-  return (std::filesystem::path(windowsProgram()).parent_path() / "dist" / "biomasse.exe").string();
+  return (std::filesystem::path(windowsProgram()).parent_path() / "dist" /
+          (std::string("biomasse-") + biomasse::build::Version) / "biomasse.exe")
+      .string();
+}
+
+// tests/explorer.exe of the Windows build: starts a program as Explorer does
+// on a double-click, or as R does (tests/support/windows_starter.cpp).
+std::string windowsStarter() {
+  return (std::filesystem::path(windowsProgram()).parent_path() / "tests" / "explorer.exe").string();
+}
+
+// A Linux path as Wine's programs name it: drive Z:.
+std::string windowsPath(const std::string& path) {
+  std::string windows = "Z:" + std::filesystem::canonical(path).string();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
 }
 
 // A start directory with Data/ holding count generated plots.
@@ -159,7 +175,10 @@ TEST_F(WineWindowTest, FinalScreenShowsThePictureAndTheTextsUntilTheWindowIsClos
                                            {"3", TextX, 336},
                                            {"Laufzeit (Sek.):", TextX, 356},
                                            {"Fortschritt (%):", TextX, 388},
-                                           {"66.6667", TextX, 400}};
+                                           {"100", TextX, 400},
+                                           {"Verarbeitet: 3 Dateien", TextX, 428},
+                                           {"Warnungen: 0", TextX, 452},
+                                           {"Details: auf der Standardfehlerausgabe", TextX, 464}};
     Picture shot;
     bool shown = screenshotUntil(window, &shot, [&](const Picture& p) {
       return std::all_of(endScreen.begin(), endScreen.end(),
@@ -226,6 +245,128 @@ TEST_F(WineWindowTest, CloseWhenDoneEndsByItself) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_NE(result.err.find("12 Dateien verarbeitet"), std::string::npos) << result.err;
   EXPECT_EQ(linesWithoutRunTime(table), linesWithoutRunTime(run.linuxTable()));
+}
+
+// The zip as a user unpacks it ("Alle extrahieren"): one folder
+// biomasse-VERSION with the program, the picture and the six bundled
+// examples in Data; here with a file without tree lines and a subfolder
+// added: seven files processed, one skipped, two warnings.
+struct UnpackedFolder {
+  ScratchDir root;
+  std::string folder = root / (std::string("biomasse-") + biomasse::build::Version);
+  std::string program = folder + "/biomasse.exe";
+  std::string data = folder + "/Data";
+  UnpackedFolder() {
+    std::string zip = std::string(BIOMASSE_SOURCE_DIR) + "/dist/biomasse-" + biomasse::build::Version +
+                      "-windows-x86_64.zip";
+    RunResult unpacked = runProgram("unzip", {"-q", zip, "-d", root.path()});
+    EXPECT_EQ(unpacked.exitStatus, 0) << zip << ": " << unpacked.err;
+    writeFile(data + "/leer.txt", "");
+    makeDir(data + "/Unterordner");
+  }
+};
+
+TEST_F(WineWindowTest, TheZipUnpacksIntoOneFolderReadyForADoubleClick) {
+  ScratchDir root;
+  std::string zip = std::string(BIOMASSE_SOURCE_DIR) + "/dist/biomasse-" + biomasse::build::Version +
+                    "-windows-x86_64.zip";
+  RunResult listed = runProgram("unzip", {"-Z1", zip});
+  ASSERT_EQ(listed.exitStatus, 0) << "script/build-windows packs " << zip;
+  const std::string folder = std::string("biomasse-") + biomasse::build::Version + "/";
+  std::vector<std::string> names = splitLines(listed.out);
+  for (std::string& name : names) {
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    EXPECT_EQ(name.rfind(folder, 0), 0u) << name << " lies outside the one folder";
+  }
+  for (const char* part : {"biomasse.exe", "LIESMICH.txt", "Intern/Hintergrund.png", "Data/Plot_00001.txt"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), folder + part), names.end()) << part;
+  }
+  ASSERT_EQ(runProgram("unzip", {"-q", zip, "-d", root.path()}).exitStatus, 0);
+  std::string readme = readFile(root / folder + "LIESMICH.txt");
+  size_t firstSection = readme.find("\r\n\r\n", readme.find("=====")) + 4;
+  EXPECT_NE(readme.substr(firstSection, 300).find("doppelklicken"), std::string::npos)
+      << "LIESMICH.txt says first how to try it:\n" << readme.substr(0, 600);
+}
+
+// --display auto waits for the window's close only after a double-click:
+// Explorer starts the program with a console of its own, shown, and is its
+// parent. The console is given back, the end screen tells the outcome, and
+// what the console would have shown is in the protocol beside the program.
+TEST_F(WineWindowTest, ADoubleClickGetsTheWindowWithTheOutcomeAndTheProtocol) {
+  ASSERT_TRUE(fileExists(windowsStarter())) << "script/build-windows builds it";
+  UnpackedFolder folder;
+  Window window = 0;
+  auto biomasse = startWithWindow(windowsStarter(), {windowsPath(folder.program)}, folder.folder, {}, false, &window);
+  ASSERT_NE(window, 0u) << biomasse->errorOutput();
+  const std::string protocol = windowsPath(folder.folder) + "\\Biomasse_Protokoll.txt";
+  const std::vector<TextAt> endScreen = {{"Fertig...", TextX, 324},
+                                         {"7", TextX, 336},
+                                         {"100", TextX, 400},
+                                         {"Verarbeitet: 7 Dateien", TextX, 428},
+                                         {"\u00DCbersprungen: 1   Ausgelassen (mehr als 2500): 0", TextX, 440},
+                                         {"Warnungen: 2", TextX, 452},
+                                         // The window holds 54 characters a line: the path's end.
+                                         {"Details: \u2026" + protocol.substr(protocol.size() - 44), TextX, 464}};
+  Picture shot;
+  bool shown = screenshotUntil(window, &shot, [&](const Picture& p) {
+    return std::all_of(endScreen.begin(), endScreen.end(),
+                       [&](const TextAt& line) { return showsText(p, line.text, line.x, line.y, TextSlack); });
+  });
+  ASSERT_EQ(shot.width, Width) << "no screenshot of the window";
+  savePicture(shot, buildPath("window-windows-double-click.png"));
+  EXPECT_TRUE(shown) << "see " << buildPath("window-windows-double-click.png");
+  expectText(shot, endScreen, TextSlack);
+
+  std::string text = readFile(folder.folder + "/Biomasse_Protokoll.txt");
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << "Notepad reads it as UTF-8";
+  for (const char* line : {"\u201EData\\Unterordner\u201C ist ein Verzeichnis und wird \u00FCbersprungen.\r\n",
+                           "\u201EData\\leer.txt\u201C enth\u00E4lt keine Baumzeile", "\r\nFertig...\r\n",
+                           "7 Dateien verarbeitet, 1 \u00FCbersprungen, 77 Zeilen geschrieben, 2 Warnungen"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+  EXPECT_TRUE(biomasse->running()) << "after a double-click the window waits to be closed";
+  screen.requestClose(window);
+  RunResult result;
+  ASSERT_TRUE(biomasse->wait(TimeoutMs, &result)) << "a close request ends the wait";
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(splitLines(readFile(folder.data + "/Zdatei_schreiben.txt")).size(), 1u + 7 * 11);
+}
+
+// Every other start ends by itself when the run is done, with no window.
+TEST_F(WineWindowTest, AStartByAnotherProgramNeverWaits) {
+  ASSERT_TRUE(fileExists(windowsStarter())) << "script/build-windows builds it";
+  struct Case {
+    std::string start;
+    std::string program;  // run by wine
+    std::vector<std::string> before;  // its arguments before biomasse.exe's path
+  };
+  const std::vector<Case> cases = {
+      {"from a shell, the output redirected (Python's subprocess, a pipe)", "", {}},
+      {"R's system2: a hidden console of its own", windowsStarter(), {"--hidden-console"}},
+      {"CREATE_NO_WINDOW: a console without a window", windowsStarter(), {"--no-window"}},
+      {"a new console, shown, by another program than Explorer (start, a scheduled task)", "start",
+       {"/wait", "/unix"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    UnpackedFolder folder;
+    std::vector<std::string> args = c.before;
+    std::string program = c.program.empty() ? folder.program : c.program;
+    if (c.program == "start") {
+      args.push_back(folder.program);
+    } else if (!c.program.empty()) {
+      args.push_back(windowsPath(folder.program));
+    }
+    args.insert(args.end(), {"-o", "x.txt", "Data"});
+    auto biomasse = start(program, args, folder.folder, {}, true);
+    std::string output = biomasse->readOutput(TimeoutMs);
+    RunResult result;
+    ASSERT_TRUE(biomasse->wait(TimeoutMs, &result)) << "the run ends by itself: nobody closes a window";
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(splitLines(readFile(folder.folder + "/x.txt")).size(), 1u + 7 * 11) << "every row is written";
+    EXPECT_EQ(screen.findWindow("Biomasse", 0), 0u) << "no window was opened";
+    EXPECT_FALSE(fileExists(folder.folder + "/Biomasse_Protokoll.txt")) << "the console was not given back";
+  }
 }
 
 }  // namespace

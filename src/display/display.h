@@ -26,6 +26,16 @@ struct PassScreen {
   std::string statusLine;      // "Datei Nr.: 1072 von 3000   Laufzeit (Sek.): ..."
 };
 
+// The end of a successful run. The window shows "Fertig...", the last pass
+// screen's file number and run time, progress (every file is done) and
+// below the block the outcome's few short lines; the plain displays print
+// summary, the one-line summary.
+struct EndScreen {
+  std::string progress;              // the final progress, "100"
+  std::vector<std::string> outcome;  // processed, left out and skipped files, warnings, where the details are
+  std::string summary;
+};
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -40,8 +50,8 @@ class Display {
   // An error, or the interrupt, that ends the run: shown even when quiet, on
   // a line of its own below what the display shows.
   virtual void showError(const std::string& text) = 0;
-  // "Fertig..." and the one-line summary.
-  virtual void showFinished(const std::string& summary) = 0;
+  // "Fertig..." and the run's outcome.
+  virtual void showFinished(const EndScreen& end) = 0;
   // Waits until the user closes the window; returns at once without one.
   virtual void waitForClose() = 0;
 };

@@ -1,4 +1,5 @@
 #include "display/display.h"
+#include "display/start_rule.h"
 #include "display/window_display.h"
 #include "platform/system.h"
 
@@ -15,8 +16,10 @@ std::unique_ptr<Display> makeDisplay(const DisplayOptions& options, WindowFailur
     case DisplayMode::Auto:
       break;
   }
-  // The window where there is a desktop, else quietly the plain displays.
-  if (desktopAvailable()) {
+  // The window for a double-click where there is a desktop, else quietly the
+  // plain displays.
+  AutoDisplay shown = chooseAutoDisplay(startFacts());
+  if (shown == AutoDisplay::Window && desktopAvailable()) {
     WindowFailure ignored;
     if (std::unique_ptr<Display> window = makeWindowDisplay(options, &ignored)) return window;
   }

@@ -20,8 +20,8 @@ class SilentDisplay : public Display {
     if (!quiet_) printLine(text);
   }
   void showError(const std::string& text) override { printLine(text); }
-  void showFinished(const std::string& summary) override {
-    if (!quiet_) printLine(summary);
+  void showFinished(const EndScreen& end) override {
+    if (!quiet_) printLine(end.summary);
   }
   void waitForClose() override {}
 
@@ -65,10 +65,10 @@ class TerminalDisplay : public Display {
     printLine(text);
     status_.clear();
   }
-  void showFinished(const std::string& summary) override {
+  void showFinished(const EndScreen& end) override {
     keepOrErase();
     printLine(texts_.finished);
-    printLine(summary);
+    printLine(end.summary);
     status_.clear();
   }
   void waitForClose() override {}

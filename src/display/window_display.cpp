@@ -288,13 +288,14 @@ class WindowDisplay : public Display {
   }
   void showError(const std::string& text) override { printLine(text); }
 
-  void showFinished(const std::string& summary) override {
+  void showFinished(const EndScreen& end) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       screen_.stage = Stage::Finished;
+      screen_.end = end;
       ++version_;
     }
-    if (!quiet_) printLine(summary);
+    if (!quiet_) printLine(end.summary);
   }
 
   void waitForClose() override {

@@ -1,6 +1,29 @@
 #include "display/window_layout.h"
 
+#include <string_view>
+
+#include "platform/text_encoding.h"
+
 namespace biomasse::window {
+
+namespace {
+
+// An outcome line that fits the window: a longer one keeps its label (up to
+// ": ") and its end, the part of a path that tells most, with "…" between.
+std::string fitted(const std::string& line) {
+  size_t count = characterCount(line);
+  if (count <= OutcomeColumns) return line;
+  size_t labelEnd = line.find(": ");
+  std::string head = labelEnd == std::string::npos ? "" : line.substr(0, labelEnd + 2);
+  if (characterCount(head) + 2 > OutcomeColumns) head.clear();
+  std::string_view rest(line);
+  rest.remove_prefix(head.size());
+  size_t keep = OutcomeColumns - characterCount(head) - 1;
+  rest.remove_prefix(firstCharacters(rest, characterCount(rest) - keep).size());
+  return head + "\u2026" + std::string(rest);
+}
+
+}  // namespace
 
 std::array<std::string, LineCount> linesOf(const Screen& screen, const DisplayTexts& texts) {
   std::array<std::string, LineCount> lines;
@@ -17,7 +40,11 @@ std::array<std::string, LineCount> linesOf(const Screen& screen, const DisplayTe
     lines[5] = texts.progress;
     lines[6] = screen.pass.progress;
   }
-  if (screen.stage == Stage::Finished) lines[1] = texts.finished;
+  if (screen.stage == Stage::Finished) {
+    lines[1] = texts.finished;
+    if (screen.passShown) lines[6] = screen.end.progress;
+    for (size_t i = 0; i < OutcomeLines && i < screen.end.outcome.size(); ++i) lines[BlockLines + i] = fitted(screen.end.outcome[i]);
+  }
   return lines;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text_encoding.h"
+
 namespace biomasse::window {
 namespace {
 
@@ -23,8 +25,18 @@ TEST(WindowLayout, EachStageShowsItsLinesInTheBlock) {
   EXPECT_EQ(linesOf(screen, texts), (Lines{"C:\\Wald\\Data", "Datei Nr.:", "3", "Laufzeit (Sek.):", "0.5",
                                     "Fortschritt (%):", "66.6667"}));
   screen.stage = Stage::Finished;
-  EXPECT_EQ(linesOf(screen, texts), (Lines{"C:\\Wald\\Data", "Fertig...", "3", "Laufzeit (Sek.):", "0.5",
-                                    "Fortschritt (%):", "66.6667"}));
+  screen.end = {"100", {"3 Dateien verarbeitet", "5 Warnungen", "Details: C:\\Wald\\log.txt", "vierte", "zu viel"}, ""};
+  EXPECT_EQ(linesOf(screen, texts),
+            (Lines{"C:\\Wald\\Data", "Fertig...", "3", "Laufzeit (Sek.):", "0.5", "Fortschritt (%):", "100",
+                   "3 Dateien verarbeitet", "5 Warnungen", "Details: C:\\Wald\\log.txt", "vierte"}))
+      << "the final progress is 100, whatever the last pass screen showed; the outcome below the block";
+
+  // A long path keeps its label and its end, within the window's width.
+  screen.end.outcome = {"Details: C:\\Users\\Forstamt\\Dokumente\\Auswertungen 2026\\biomasse-1.0.0\\"
+                        "Biomasse_Protokoll.txt"};
+  std::string details = linesOf(screen, texts)[BlockLines];
+  EXPECT_EQ(details, "Details: \u2026n 2026\\biomasse-1.0.0\\Biomasse_Protokoll.txt");
+  EXPECT_EQ(characterCount(details), OutcomeColumns);
 }
 
 }  // namespace

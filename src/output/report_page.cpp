@@ -593,6 +593,13 @@ void markedCell(Page& page, double value, unsigned marks, const std::string& att
   page.add("</td>");
 }
 
+// "1 von 2 500 Flächen ist markiert.", "3 von 1 Fläche ..." never: number
+// and verb agree with the marked plots, the noun with all plots.
+std::string markedSummary(int64_t marked, int64_t plots) {
+  return count(marked) + " von " + count(plots) + (plots == 1 ? " Fl\u00E4che" : " Fl\u00E4chen") +
+         (marked == 1 ? " ist" : " sind") + " markiert.";
+}
+
 void addPlotSection(Page& page, const ReportData& data) {
   PlotTable table = plotTableOf(data);
   size_t marked = 0;
@@ -610,8 +617,7 @@ void addPlotSection(Page& page, const ReportData& data) {
                "(\u201Eweit dar\u00FCber\u201C), nach Tukey, mit den Quartilen der endlichen Werte der Spalte wie "
                "oben.");
   page.add("<p class=\"note\" id=\"markiert\" data-marked=\"" + std::to_string(marked) + "\">");
-  std::string summary = count(static_cast<int64_t>(marked)) + " von " +
-                        count(static_cast<int64_t>(table.rows.size())) + " Fl\u00E4chen sind markiert.";
+  std::string summary = markedSummary(static_cast<int64_t>(marked), static_cast<int64_t>(table.rows.size()));
   if (!all) {
     summary += marked <= PlotTableMarkedRows
                    ? " Die Tabelle zeigt nur sie; alle Fl\u00E4chen stehen in der CSV-Datei."

@@ -108,6 +108,7 @@ TEST(ReportPage, PlotTableMarksTheOutlierAndStatesTheRule) {
   EXPECT_NE(page.find("Q1 \u2212 1,5 \u00D7 IQR"), std::string::npos);
   EXPECT_NE(page.find("Tukey"), std::string::npos);
   EXPECT_NE(page.find("data-marked=\"1\""), std::string::npos);
+  EXPECT_NE(page.find(" von 12 Fl\u00E4chen ist markiert."), std::string::npos) << "one marked: singular verb";
   EXPECT_NE(page.find("data-plot=\"Riese.txt\" data-column=\"last\" data-marks=\"weit dar\u00FCber\""),
             std::string::npos);
   EXPECT_NE(page.find("data-plot=\"Plot_3.txt\" data-column=\"last\" data-marks=\"\""), std::string::npos)

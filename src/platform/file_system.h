@@ -116,7 +116,8 @@ class FileSystem {
   // Creates the temporary file now, so that a path that cannot be written is
   // found out before the run writes anything.
   virtual std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) = 0;
-  // The absolute form of a path, for messages; the path itself when unknown.
+  // The absolute form of a path, for messages: a relative path that does not
+  // exist is taken from the working directory; the path itself when unknown.
   virtual std::string absolutePath(const std::string& path) = 0;
   // The form of a path that two paths naming the same place (whether a file
   // is there or not) share, for comparing them: absolute, "." and ".." and

@@ -68,6 +68,36 @@ void writeStandardOutput(std::string_view bytes);
 bool standardErrorIsTerminal();
 // The width of the terminal standard error shows on, or 0 when unknown.
 int terminalColumns();
+// The width of the terminal standard output shows on; 0 when it is no
+// terminal (a pipe, a file) or its width is unknown. On POSIX the terminal's
+// own width, else $COLUMNS.
+int standardOutputColumns();
+
+// What the system tells of how the program was started, for the choice of
+// the display (display/start_rule.h). On POSIX only the first is known.
+struct StartFacts {
+  bool standardErrorIsTerminal = false;
+  // Windows: the console was made for this process alone (GetConsoleProcessList
+  // counts only it), its window is on the screen (GetConsoleWindow,
+  // IsWindowVisible), the starter asked for a hidden window (STARTF_USESHOWWINDOW
+  // with SW_HIDE) or gave the standard handles (STARTF_USESTDHANDLES), and the
+  // parent process is the Windows shell, explorer.exe.
+  bool ownConsole = false;
+  bool consoleWindowVisible = false;
+  bool startedHidden = false;
+  bool standardHandlesGiven = false;
+  bool startedByShell = false;
+};
+StartFacts startFacts();
+
+// True once the program has given back a console made for it alone (on
+// Windows, after a double-click, when the progress window opened): nothing
+// written to standard output or error is seen any more. Always false on POSIX.
+bool consoleReleased();
+
+// True on Windows: "/?" asks for the help there, and the help's examples use
+// cmd's commands and paths.
+bool windowsConventions();
 
 // The directory the running program's file lies in, or "" when unknown.
 std::string directoryOfProgram();

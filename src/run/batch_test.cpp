@@ -32,7 +32,7 @@ class RecordingDisplay : public Display {
   int frameIntervalMs() const override { return 100; }
   void showMessage(const std::string& text) override { messages.push_back(text); }
   void showError(const std::string& text) override { messages.push_back(text); }
-  void showFinished(const std::string&) override {}
+  void showFinished(const EndScreen&) override {}
   void waitForClose() override {}
 
   bool saw(const std::string& part) const {
@@ -138,7 +138,8 @@ TEST(BatchPhases, FailuresBeforeTheFirstWriteCreateNothing) {
   };
   const Case cases[] = {
       {"listing fails", [](Fixture& f) { f.fs.listFails = "Keine Berechtigung"; },
-       "Fehler: Das Datenverzeichnis \u201EData\u201C kann nicht gelesen werden: Keine Berechtigung"},
+       "Fehler: Das Datenverzeichnis \u201EData\u201C (/fake/Data) kann nicht gelesen werden: Keine Berechtigung. "
+       "Ohne Angabe eines Ordners liest Biomasse den Ordner \u201EData\u201C im Startverzeichnis \u201E/fake\u201C."},
       {"table cannot be opened", [](Fixture& f) { f.fs.appendOpenFails[Table] = "Keine Berechtigung"; },
        "kann nicht zum Anh\u00E4ngen ge\u00F6ffnet werden: Keine Berechtigung"},
       {"log cannot be created",

@@ -13,6 +13,7 @@
 #include "input/area_table.h"
 #include "output/csv_text.h"
 #include "platform/system.h"
+#include "run/help_wrap.h"
 #include "run/messages.h"
 
 namespace biomasse {
@@ -176,6 +177,16 @@ class ValueOptions {
   std::string rejected_;  // the first value not accepted
 };
 
+// On Windows "/?" and "-?" ask for the help, as with the system's own programs.
+bool asksForHelpTheWindowsWay(int argc, char** argv) {
+  if (!windowsConventions()) return false;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "/?" || argument == "-?") return true;
+  }
+  return false;
+}
+
 // The plots' areas and the CSV dialect.
 void addTableFormOptions(ValueOptions& values, RunOptions& run) {
   const messages::HelpTexts& help = messages::helpTexts();
@@ -204,6 +215,9 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
 
   const messages::HelpTexts& help = messages::helpTexts();
   CLI::App app(help.description, "biomasse");
+  // Every argument that begins with "/" is a path, on Windows too ("/Daten/Lauf7",
+  // "//server/share/Data"): no options in the Windows style.
+  app.allow_windows_style_options(false);
   app.footer(help.footer);
   for (const auto& [label, text] : help.labels) app.get_formatter()->label(label, text);
   app.get_formatter()->column_width(34);
@@ -255,9 +269,10 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
   app.add_flag("-q,--quiet", display.quiet, help.quiet)->disable_flag_override();
 
   try {
+    if (asksForHelpTheWindowsWay(argc, argv)) throw CLI::CallForHelp();
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    writeStandardOutput(app.help());
+    writeStandardOutput(wrapHelp(app.help(), standardOutputColumns()));
     *exitStatus = 0;
     return false;
   } catch (const CLI::CallForVersion&) {

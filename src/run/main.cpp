@@ -2,11 +2,14 @@
 //
 // main reads the command line, makes the display, runs the batch over the
 // system's file system, clock and interrupts, prints the run's error or
-// summary, and exits with the run's status.
+// summary, and exits with the run's status. When the program has no console
+// to write to (a double-click on Windows), what a console would have shown
+// also goes into the protocol beside the program (run/transcript.h).
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "build_info.h"
 #include "display/display.h"
 #include "output/number_format.h"
 #include "platform/system.h"
@@ -14,8 +17,32 @@
 #include "run/command_line.h"
 #include "run/messages.h"
 #include "run/table_conversion.h"
+#include "run/transcript.h"
 
 namespace {
+
+using namespace biomasse;
+
+// Where the end screen says the details are.
+std::string detailsPlace(const CommandLine& commandLine, const std::string& protocolPath, FileSystem& fileSystem) {
+  if (!protocolPath.empty()) return protocolPath;
+  if (!commandLine.run.logPath.empty()) return fileSystem.absolutePath(commandLine.run.logPath);
+  if (commandLine.display.quiet) return messages::detailsNowhere();
+  return standardErrorIsTerminal() ? messages::detailsInTerminal() : messages::detailsOnStandardError();
+}
+
+// Writes the protocol; false after showing why it could not be written.
+bool saveProtocol(const std::string& path, const TranscriptDisplay& transcript, FileSystem& fileSystem,
+                  Clock& clock, const RunOptions& run, Display& display) {
+  std::vector<std::string> heading = {
+      messages::protocolHeading(build::Version, clock.localDateTime(), fileSystem.absolutePath(run.dataDir))};
+  std::string error;
+  if (writeProtocol(fileSystem, path, renderProtocol(heading, transcript.lines(), windowsConventions()), &error)) {
+    return true;
+  }
+  display.showError(messages::protocolWriteFailed(path, error));
+  return false;
+}
 
 // --convert-table: no run, no display; warnings and the closing line on
 // standard error unless quiet.
@@ -46,7 +73,6 @@ int convertTable(const biomasse::CommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace biomasse;
   setMessageLocale();
   CommandLine commandLine;
   int status = 0;
@@ -69,21 +95,39 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<FileSystem> fileSystem = makeSystemFileSystem();
   std::unique_ptr<Clock> clock = makeSystemClock();
+  // Nobody reads a console given back: the protocol keeps what it would have shown.
+  std::string protocolPath;
+  std::unique_ptr<TranscriptDisplay> transcript;
+  Display* shown = display.get();
+  if (consoleReleased()) {
+    protocolPath = fileSystem->absolutePath(fileSystem->joinPath(directoryOfProgram(), ProtocolFileName));
+    transcript = std::make_unique<TranscriptDisplay>(*display, commandLine.display.texts.finished);
+    shown = transcript.get();
+  }
   RunSummary summary;
   RunStatus run;
   {
     // From here on an interrupt only asks the run to stop before the next
     // file's rows; once the run is over, one may end the wait for the window.
     InterruptScope interrupts;
-    run = runBatch(commandLine.run, RunSystem{*fileSystem, *clock, interrupts.interrupts()}, *display, &summary);
+    run = runBatch(commandLine.run, RunSystem{*fileSystem, *clock, interrupts.interrupts()}, *shown, &summary);
   }
   if (!run.ok()) {
-    display->showError(run.message);  // below the last status line, on a line of its own
+    shown->showError(run.message);  // below the last status line, on a line of its own
+    if (transcript) saveProtocol(protocolPath, *transcript, *fileSystem, *clock, commandLine.run, *display);
     return run.exitStatus;
   }
-  display->showFinished(messages::summary(summary.filesProcessed, summary.filesSkipped, summary.rowsWritten,
-                                          summary.warnings, formatDisplayNumber(summary.elapsedMs / 1000.0),
-                                          summary.diagnostics));
+  EndScreen end;
+  end.progress = formatDisplayNumber(100.0);
+  end.outcome = messages::endScreenOutcome(summary.filesProcessed, summary.filesSkipped, summary.filesLeftOut,
+                                           commandLine.run.maxFiles, summary.warnings,
+                                           detailsPlace(commandLine, protocolPath, *fileSystem));
+  end.summary = messages::summary(summary.filesProcessed, summary.filesSkipped, summary.rowsWritten, summary.warnings,
+                                  formatDisplayNumber(summary.elapsedMs / 1000.0), summary.diagnostics);
+  shown->showFinished(end);
+  if (transcript && !saveProtocol(protocolPath, *transcript, *fileSystem, *clock, commandLine.run, *display)) {
+    return 1;
+  }
   display->waitForClose();
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/system.h"
 #include "platform/text_encoding.h"
+#include "run/batch.h"
 
 namespace biomasse::messages {
 
@@ -28,8 +29,23 @@ std::string listed(const std::vector<std::string>& words, const char* last) {
 }
 }  // namespace
 
-std::string dataDirUnreadable(const std::string& dir, const std::string& reason) {
-  return "Fehler: Das Datenverzeichnis " + quoted(dir) + " kann nicht gelesen werden: " + reason;
+std::string dataDirUnreadable(const std::string& dir, const std::string& absolute, const std::string& reason) {
+  std::string text = "Fehler: Das Datenverzeichnis " + quoted(dir);
+  if (!absolute.empty() && absolute != dir) text += " (" + absolute + ")";
+  text += " kann nicht gelesen werden: " + reason + ".";
+  if (dir != RunOptions{}.dataDir) return text;
+  // Not given: where the program looked, and how to start it.
+  size_t separator = absolute.find_last_of(windowsConventions() ? "\\/" : "/");
+  std::string startDir = separator == std::string::npos ? std::string() : absolute.substr(0, std::max<size_t>(separator, 1));
+  if (!startDir.empty()) {
+    text += " Ohne Angabe eines Ordners liest Biomasse den Ordner " + quoted(dir) + " im Startverzeichnis " +
+            quoted(startDir) + ".";
+  }
+  text += " Legen Sie die Baumlisten in einen Ordner " + quoted(dir) +
+          " neben das Programm und starten Sie es von dort, oder geben Sie den Ordner beim Aufruf an: "
+          "biomasse ORDNER.";
+  if (windowsConventions()) text += " Oder ziehen Sie den Ordner mit der Maus auf biomasse.exe.";
+  return text;
 }
 std::string resultFileUnopenable(const std::string& path, const std::string& reason) {
   return "Fehler: Die Ergebnisdatei " + quoted(path) + " kann nicht zum Anh\u00E4ngen ge\u00F6ffnet werden: " + reason;
@@ -265,6 +281,27 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
   if (!found.empty()) text += found + ".";
   return text;
 }
+
+std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
+                                          int64_t warnings, const std::string& details) {
+  std::vector<std::string> lines;
+  lines.push_back("Verarbeitet: " + filesText(files));
+  lines.push_back("\u00DCbersprungen: " + std::to_string(skipped) + "   Ausgelassen (mehr als " +
+                  std::to_string(maxFiles) + "): " + std::to_string(leftOut));
+  lines.push_back("Warnungen: " + std::to_string(warnings));
+  lines.push_back("Details: " + details);
+  return lines;
+}
+std::string protocolHeading(const std::string& version, const std::string& dateTime, const std::string& dataDir) {
+  return "Biomasse " + version + ", Lauf vom " + dateTime + ", Datenverzeichnis " + quoted(dataDir);
+}
+std::string protocolWriteFailed(const std::string& path, const std::string& reason) {
+  return "Fehler: Das Protokoll " + quoted(path) + " kann nicht geschrieben werden: " + reason +
+         ". Die Ergebnistabelle ist vollst\u00E4ndig geschrieben.";
+}
+std::string detailsInTerminal() { return "im Terminal"; }
+std::string detailsOnStandardError() { return "auf der Standardfehlerausgabe"; }
+std::string detailsNowhere() { return "keine (--quiet)"; }
 
 std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount) {
   int64_t n = found.count;
@@ -606,7 +643,7 @@ std::string exitStatusHelp(const std::vector<InterruptKind>& kinds) {
     statuses += (i > 0 ? "/" : "") + std::to_string(kinds[i].exitStatus);
     names += (i == 0 ? "" : i + 1 == kinds.size() ? " oder " : ", ") + kinds[i].name;
   }
-  return "Exit-Status: 0 Lauf erfolgreich (Warnungen m\u00F6glich), 1 Lauf fehlgeschlagen, 2 falscher Aufruf,\n" +
+  return "Exit-Status: 0 Lauf erfolgreich (Warnungen m\u00F6glich), 1 Lauf fehlgeschlagen, 2 falscher Aufruf, " +
          statuses + " abgebrochen durch " + names + " (die Tabelle endet mit einer ganzen Zeile).\n";
 }
 
@@ -617,21 +654,27 @@ const HelpTexts& helpTexts() {
     HelpTexts t;
     t.description =
         "Biomasse berechnet aus einem Verzeichnis von Baumlisten (eine Datei je Probefl\u00E4che, eine Zeile je "
-        "Baum\n"
-        "und Periode) die ober- und unterirdische Biomasse je Fl\u00E4che und Periode 1 bis 11, gesamt und f\u00FCr\n"
-        "neun Baumartengruppen, f\u00FCr alle B\u00E4ume, das Totholz (\"Toth\") und die \"Fst\"-B\u00E4ume.\n"
-        "Jeder Lauf h\u00E4ngt an die Ergebnistabelle eine Kopfzeile und je Datei elf Zeilen an (Tabulator-getrennt,\n"
+        "Baum und Periode) die ober- und unterirdische Biomasse je Fl\u00E4che und Periode 1 bis 11, gesamt und "
+        "f\u00FCr neun Baumartengruppen, f\u00FCr alle B\u00E4ume, das Totholz (\"Toth\") und die \"Fst\"-B\u00E4ume. "
+        "Jeder Lauf h\u00E4ngt an die Ergebnistabelle eine Kopfzeile und je Datei elf Zeilen an (Tabulator-getrennt, "
         "Windows-1252, CR LF).";
+    // The examples with the commands and paths of the system the program runs on.
+    const bool windows = windowsConventions();
     t.footer =
-        "Beispiele:\n"
-        "  biomasse                       liest ./Data, h\u00E4ngt an Data/Zdatei_schreiben.txt an\n"
-        "  biomasse -o ergebnis.txt Lauf7 liest ./Lauf7, h\u00E4ngt an ergebnis.txt an\n"
-        "  biomasse -o - Data | less      schreibt die Tabelle auf die Standardausgabe\n"
+        std::string("Beispiele:\n") +
+        (windows ? "  biomasse                       liest .\\Data, h\u00E4ngt an Data\\Zdatei_schreiben.txt an\n"
+                   "  biomasse -o ergebnis.txt Lauf7 liest .\\Lauf7, h\u00E4ngt an ergebnis.txt an\n"
+                   "  biomasse -o - Data | more      schreibt die Tabelle auf die Standardausgabe\n"
+                   "  biomasse D:\\Daten\\Lauf7        liest D:\\Daten\\Lauf7 (oder den Ordner mit der Maus auf "
+                   "biomasse.exe ziehen)\n"
+                 : "  biomasse                       liest ./Data, h\u00E4ngt an Data/Zdatei_schreiben.txt an\n"
+                   "  biomasse -o ergebnis.txt Lauf7 liest ./Lauf7, h\u00E4ngt an ergebnis.txt an\n"
+                   "  biomasse -o - Data | less      schreibt die Tabelle auf die Standardausgabe\n") +
         "  biomasse --report bericht.html --log hinweise.txt\n"
         "                                 dazu ein Bericht mit Diagrammen und alle Eingabehinweise\n"
         "  biomasse --format csv -o biomasse.csv Data\n"
-        "                                 schreibt eine CSV-Tabelle f\u00FCr R, pandas und Tabellenkalkulation neu,\n"
-        "                                 dazu biomasse.csv.json (Spalten, Einheiten, der Lauf)\n"
+        "                                 schreibt eine CSV-Tabelle f\u00FCr R, pandas und Tabellenkalkulation neu, "
+        "dazu biomasse.csv.json (Spalten, Einheiten, der Lauf)\n"
         "  biomasse --format csv --flaechen flaechen.csv -o je_ha.csv Data\n"
         "                                 die CSV-Tabelle in t/ha, mit der Fl\u00E4che jeder Datei aus flaechen.csv\n"
         "  biomasse --format csv --csv-dialect semikolon -o excel.csv Data\n"
@@ -652,7 +695,7 @@ const HelpTexts& helpTexts() {
     t.formatValue = "FORMAT";
     t.fractionValue = "ANTEIL";
     t.areaValue = "HA";
-    t.help = "diese Hilfe zeigen und beenden";
+    t.help = windows ? "diese Hilfe zeigen und beenden (auch /? oder -?)" : "diese Hilfe zeigen und beenden";
     t.version = "Version zeigen und beenden";
     t.dataDir = "Verzeichnis der Baumlisten (Vorgabe: Data)";
     t.output =
@@ -682,8 +725,11 @@ const HelpTexts& helpTexts() {
         "H\u00F6he, Kennungen, ob sie z\u00E4hlt (und warum nicht), Ag und Bg in kg";
     t.carbonFraction = "Kohlenstoffanteil der Biomasse f\u00FCr Kohlenstoff und CO2 im Bericht (Vorgabe: 0.5)";
     t.display =
-        "Fortschrittsanzeige: auto (Vorgabe; Fenster, wenn eine Anzeige da ist, sonst Statuszeile auf dem "
-        "Terminal, sonst keine), window, terminal oder none";
+        "Fortschrittsanzeige: auto (Vorgabe), window, terminal oder none. auto: aus einem Terminal oder einer "
+        "Konsole die Statuszeile; nach einem Doppelklick unter Windows (Explorer startet das Programm mit einer "
+        "eigenen, sichtbaren Konsole) das Fenster, das nach \"Fertig...\" wartet, bis es geschlossen wird; von "
+        "einem anderen Programm gestartet (R, Python, Aufgabenplanung, cron) und unter Linux ohne Terminal nichts, "
+        "das wartet. window: das Fenster, auch von einem Skript aus";
     t.closeWhenDone = "das Fenster nach \"Fertig...\" von selbst schlie\u00DFen (f\u00FCr Skripte)";
     t.quiet = "nichts ausgeben au\u00DFer Fehlern";
     t.convertTable =

@@ -16,7 +16,9 @@
 
 namespace biomasse::messages {
 
-std::string dataDirUnreadable(const std::string& dir, const std::string& reason);
+// The data directory as given, as absolute path, and the system's reason; for
+// the default directory also where the program looked and how to start it.
+std::string dataDirUnreadable(const std::string& dir, const std::string& absolute, const std::string& reason);
 std::string resultFileUnopenable(const std::string& path, const std::string& reason);
 std::string resultFileWriteFailed(const std::string& path, const std::string& reason);
 std::string resultFileCloseFailed(const std::string& path, const std::string& reason);
@@ -68,6 +70,19 @@ std::string tableOntoTreeList(OutputRole role, const std::string& path, const st
 // The diagnostics part is left out when nothing was found.
 std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds,
                     const std::array<DiagnosticTotal, DiagnosticKindCount>& diagnostics = {});
+
+// The window's end screen below "Fertig...": files processed, skipped and
+// left out beyond maxFiles, warnings, and where the details are (details:
+// a path, or one of the places below).
+std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
+                                          int64_t warnings, const std::string& details);
+std::string detailsInTerminal();
+// The protocol of a run without a console (run/transcript.h): its first line,
+// and the error when it cannot be written.
+std::string protocolHeading(const std::string& version, const std::string& dateTime, const std::string& dataDir);
+std::string protocolWriteFailed(const std::string& path, const std::string& reason);
+std::string detailsOnStandardError();
+std::string detailsNowhere();
 
 // Input diagnostics: the warning line for one file and kind (lineCount: the
 // file's lines), a file's short reason for being skipped, the line after the

@@ -178,7 +178,7 @@ class SilentDisplay : public Display {
   int frameIntervalMs() const override { return 100; }
   void showMessage(const std::string&) override {}
   void showError(const std::string&) override {}
-  void showFinished(const std::string&) override {}
+  void showFinished(const EndScreen&) override {}
   void waitForClose() override {}
 };
 

@@ -7,7 +7,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "platform/posix/posix.h"
@@ -102,5 +104,23 @@ int terminalColumns() {
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
 }
+
+int standardOutputColumns() {
+  if (!isatty(STDOUT_FILENO)) return 0;
+  struct winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  const char* columns = std::getenv("COLUMNS");
+  return columns ? std::max(0, std::atoi(columns)) : 0;
+}
+
+StartFacts startFacts() {
+  StartFacts facts;
+  facts.standardErrorIsTerminal = standardErrorIsTerminal();
+  return facts;
+}
+
+bool consoleReleased() { return false; }
+
+bool windowsConventions() { return false; }
 
 }  // namespace biomasse

@@ -406,7 +406,12 @@ class PosixFileSystem : public FileSystem {
 
   std::string absolutePath(const std::string& path) override {
     char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved) return path;
+    if (!resolved) {
+      // Not there (a data directory that is missing): where it was looked for.
+      char directory[4096];
+      if (path.empty() || path[0] == '/' || !getcwd(directory, sizeof directory)) return path;
+      return joinPath(directory, path);
+    }
     std::string result = resolved;
     free(resolved);
     return result;

@@ -30,11 +30,11 @@ class SignalInterrupts : public Interrupts {
   std::string name(int interrupt) override {
     switch (interrupt) {
       case SIGINT:
-        return "SIGINT";
+        return "Strg+C";
       case SIGTERM:
         return "SIGTERM";
       case SIGHUP:
-        return "SIGHUP";
+        return "Terminal geschlossen";
       default:
         break;
     }
@@ -83,7 +83,8 @@ void InterruptScope::end() {
 Interrupts& InterruptScope::interrupts() { return state_->interrupts; }
 
 std::vector<InterruptKind> interruptKinds() {
-  return {{"Strg+C", 128 + SIGINT}, {"SIGTERM", 128 + SIGTERM}, {"SIGHUP", 128 + SIGHUP}};
+  return {{"Strg+C", 128 + SIGINT}, {"SIGTERM (kill)", 128 + SIGTERM},
+          {"das Schlie\u00DFen des Terminals (SIGHUP)", 128 + SIGHUP}};
 }
 
 void sleepUnlessInterrupted(int ms) {

@@ -41,9 +41,9 @@ TEST(Interrupt, SignalsAreRecordedWhileTheScopeLivesAndEndTheProcessAfterIt) {
 TEST(Interrupt, SignalNames) {
   InterruptScope scope;
   Interrupts& interrupts = scope.interrupts();
-  EXPECT_EQ(interrupts.name(SIGINT), "SIGINT");
+  EXPECT_EQ(interrupts.name(SIGINT), "Strg+C");
   EXPECT_EQ(interrupts.name(SIGTERM), "SIGTERM");
-  EXPECT_EQ(interrupts.name(SIGHUP), "SIGHUP");
+  EXPECT_EQ(interrupts.name(SIGHUP), "Terminal geschlossen");
   EXPECT_EQ(interrupts.name(SIGUSR1), "Signal 10");
 }
 

@@ -16,6 +16,8 @@
 #include "platform/win32/wide_text.h"
 
 #include <shellapi.h>
+#include <tlhelp32.h>
+#include <wchar.h>
 
 namespace biomasse {
 
@@ -101,10 +103,10 @@ void writePlainConsole(HANDLE handle, std::string_view text) {
   }
 }
 
-std::atomic<bool> consoleReleased{false};
+std::atomic<bool> consoleGivenBack{false};
 
 void writeTo(DWORD which, std::string_view text) {
-  if (consoleReleased) return;  // nobody would read it
+  if (consoleGivenBack) return;  // nobody would read it
   HANDLE handle = GetStdHandle(which);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;  // no console, no redirection
   if (isConsole(handle)) {
@@ -129,10 +131,12 @@ void win32::writeConsoleText(HANDLE console, std::string_view utf8, bool virtual
   }
 }
 
+bool win32::consoleReleasedFlag() { return consoleGivenBack; }
+
 bool win32::releaseOwnConsole() {
   DWORD processes[2];
   if (GetConsoleProcessList(processes, 2) != 1) return false;
-  consoleReleased = true;
+  consoleGivenBack = true;
   FreeConsole();
   return true;
 }
@@ -185,10 +189,59 @@ void writeStandardOutput(std::string_view bytes) { writeTo(STD_OUTPUT_HANDLE, by
 
 bool standardErrorIsTerminal() { return isConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
-int terminalColumns() {
+namespace {
+
+int consoleColumns(DWORD which) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(which), &info)) return 0;
   return info.srWindow.Right - info.srWindow.Left + 1;
 }
+
+// The file name of the process that started this one ("explorer.exe"), or ""
+// when it has ended or cannot be seen.
+std::wstring parentProcessName() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return L"";
+  const DWORD self = GetCurrentProcessId();
+  DWORD parent = 0;
+  std::vector<PROCESSENTRY32W> processes;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+    processes.push_back(entry);
+  }
+  CloseHandle(snapshot);
+  for (const PROCESSENTRY32W& process : processes) {
+    if (parent != 0 && process.th32ProcessID == parent) return process.szExeFile;
+  }
+  return L"";
+}
+
+}  // namespace
+
+int terminalColumns() { return consoleColumns(STD_ERROR_HANDLE); }
+
+int standardOutputColumns() { return consoleColumns(STD_OUTPUT_HANDLE); }
+
+StartFacts startFacts() {
+  StartFacts facts;
+  facts.standardErrorIsTerminal = standardErrorIsTerminal();
+  DWORD processes[2];
+  facts.ownConsole = GetConsoleProcessList(processes, 2) == 1;
+  HWND console = GetConsoleWindow();
+  facts.consoleWindowVisible = console != nullptr && IsWindowVisible(console);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  facts.startedHidden = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 && startup.wShowWindow == SW_HIDE;
+  facts.standardHandlesGiven = (startup.dwFlags & STARTF_USESTDHANDLES) != 0;
+  facts.startedByShell = _wcsicmp(parentProcessName().c_str(), L"explorer.exe") == 0;
+  return facts;
+}
+
+bool consoleReleased() { return win32::consoleReleasedFlag(); }
+
+bool windowsConventions() { return true; }
 
 }  // namespace biomasse

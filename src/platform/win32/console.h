@@ -20,5 +20,6 @@ void writeConsoleText(HANDLE console, std::string_view utf8, bool virtualTermina
 // output or error afterwards is dropped, and the result is true. Started
 // from cmd or PowerShell, the console is shared and stays.
 bool releaseOwnConsole();
+bool consoleReleasedFlag();  // releaseOwnConsole() gave the console back
 
 }  // namespace biomasse::win32
