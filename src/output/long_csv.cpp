@@ -28,9 +28,9 @@ Middles buildMiddles(CsvDialect dialect, bool perHectare) {
       text += separator;
       appendCsvText(text, windows1252ToUtf8(groupLabel(group)), dialect);
       text += separator;
-      text += TreeSets[kind / PartsPerSet];
+      text += longCsvTreeSet(kind);
       text += separator;
-      text += Parts[kind % PartsPerSet];
+      text += longCsvPart(kind);
       text += separator;
       text += valueColumn(group, kind, perHectare).name;
       text += separator;
@@ -58,6 +58,9 @@ std::vector<std::string> namesOf(const std::string_view (&words)[N]) {
 }
 
 }  // namespace
+
+std::string_view longCsvTreeSet(int kind) { return TreeSets[kind / PartsPerSet]; }
+std::string_view longCsvPart(int kind) { return Parts[kind % PartsPerSet]; }
 
 const std::vector<CsvColumn>& longCsvColumns(bool perHectare) {
   auto build = [](bool perArea) {

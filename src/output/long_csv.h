@@ -26,6 +26,11 @@ namespace biomasse {
 
 const std::vector<CsvColumn>& longCsvColumns(bool perHectare = false);
 
+// The Baeume and Teil texts of a kind (a value's group is groupLabel(),
+// its column valueColumn()), for whoever builds the long table otherwise.
+std::string_view longCsvTreeSet(int kind);
+std::string_view longCsvPart(int kind);
+
 // The columns of a CSV table of this format (csv or long).
 const std::vector<CsvColumn>& csvTableColumns(TableFormat format, bool perHectare);
 

@@ -25,6 +25,9 @@ TEST(TableHeader, TheTablesOfThisProgramAndTheEarlierOne) {
       csvHeaderLine(wideCsvColumns()),
       csvHeaderLine(longCsvColumns()),
       csvHeaderLine(treeCsvColumns()),
+      csvHeaderLine(wideCsvColumns(true), CsvDialect::Semicolon),  // per hectare, for spreadsheets
+      csvHeaderLine(longCsvColumns(true), CsvDialect::Semicolon),
+      csvHeaderLine(treeCsvColumns(), CsvDialect::Semicolon),
       "\xEF\xBB\xBF\"Datei\";\"Plot\";\"Periode\";\"G_t\"\r\n",  // a spreadsheet's export
       "Datei,Plot,Periode\r",
   };

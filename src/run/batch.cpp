@@ -323,8 +323,11 @@ class BatchRun {
         [&](int worker, int64_t index, Slot& slot) {
           size_t i = static_cast<size_t>(index);
           FileRowOptions options = rowOptions;
-          options.trees = trees_ != nullptr;
-          options.treeBudget = treeBudget;
+          // A sink that keeps the per-tree rows itself (a table in memory)
+          // is given all of them; for the per-tree file the files in flight
+          // hold at most the budget.
+          options.trees = rowOptions.trees || trees_ != nullptr;
+          if (!rowOptions.trees) options.treeBudget = treeBudget;
           options.dialect = options_.csvDialect;
           options.areaHa = areaOf(i);
           if (!csvFileNames_.empty()) {
@@ -358,7 +361,7 @@ class BatchRun {
   void prepareNames() {
     plotNames_.resize(files_.size());
     for (size_t i = 0; i < files_.size(); ++i) plotNames_[i] = plotNameOf(files_[i].name);
-    if (sink_.rowOptions().format == TableFormat::Legacy && !trees_) return;
+    if (sink_.rowOptions().format == TableFormat::Legacy && !sink_.rowOptions().trees && !trees_) return;
     for (size_t i = 0; i < files_.size(); ++i) {
       csvFileNames_.push_back(csvFileName(files_[i].name));
       csvPlotNames_.push_back(csvPlotName(plotNames_[i]));

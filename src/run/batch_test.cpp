@@ -673,4 +673,34 @@ TEST(BatchSink, ACallersSinkGetsEveryFilesValuesInListingOrderAndNoTableIsWritte
 }
 
 }  // namespace
+// A caller's sink that keeps the per-tree rows itself gets all of them with
+// each file, whatever their size, and no per-tree file is written.
+class TreeKeepingSink : public KeepingSink {
+ public:
+  FileRowOptions rowOptions() const override {
+    FileRowOptions options = KeepingSink::rowOptions();
+    options.trees = true;
+    return options;
+  }
+  bool take(const SinkFile& file) override {
+    treeText += file.rows.treeText;
+    return KeepingSink::take(file);
+  }
+  std::string treeText;
+};
+
+TEST(BatchSink, ASinkThatAsksForTheTreesGetsEveryFilesPerTreeRowsBigOnesWhole) {
+  BigPlots f;
+  f.options.treesPath.clear();
+  TreeKeepingSink sink;
+  RunStatus status = runBatch(f.options, RunSystem{f.fs, f.clock, f.interrupts}, f.display, &f.summary, sink);
+  ASSERT_TRUE(status.ok()) << status.message;
+  std::string expected = f.expectedTrees();
+  expected.erase(0, csvHeaderLine(treeCsvColumns()).size());
+  EXPECT_EQ(sink.treeText.size(), expected.size());
+  EXPECT_TRUE(sink.treeText == expected) << "the rows of each file, in listing order";
+  EXPECT_FALSE(f.fs.exists("baeume.csv"));
+  EXPECT_FALSE(f.fs.exists(Table));
+}
+
 }  // namespace biomasse

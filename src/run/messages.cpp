@@ -249,6 +249,12 @@ std::string conversionUnwritable(const std::string& path, const std::string& rea
   return "Fehler: Die CSV-Datei " + quoted(path) + " kann nicht geschrieben werden: " + reason +
          ". Eine fr\u00FChere Datei unter diesem Namen bleibt unver\u00E4ndert.";
 }
+std::string inMemoryTableName() { return "(Tabelle im Speicher)"; }
+std::string userInterruptName() { return "Strg+C"; }
+std::string inMemoryRunInterrupted(const std::string& interrupt, int64_t filesDone, int64_t fileCount) {
+  return "Der Lauf wurde abgebrochen (" + interrupt + ") nach " + std::to_string(filesDone) + " von " +
+         std::to_string(fileCount) + " Dateien; es gibt keine Tabelle.";
+}
 std::string convertNeedsOutput() {
   return "--convert-table braucht -o DATEI (die CSV-Datei, die geschrieben wird) oder -o - f\u00FCr die "
          "Standardausgabe.";

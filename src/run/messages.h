@@ -129,6 +129,12 @@ std::string tableConverted(const std::string& path, int64_t rows, int64_t runs, 
 std::string conversionUnwritable(const std::string& path, const std::string& reason);
 std::string convertNeedsOutput();
 
+// A run whose table is kept in memory (the R package): its name in
+// messages, the interrupt from the user, and the run so ended.
+std::string inMemoryTableName();
+std::string userInterruptName();
+std::string inMemoryRunInterrupted(const std::string& interrupt, int64_t filesDone, int64_t fileCount);
+
 // Usage errors of the outputs' options (without "Fehler im Aufruf: ").
 std::string formatNeedsOutput(const std::string& format);
 // What --carbon-fraction accepts, for usageBadValue.

@@ -1,0 +1,4 @@
+library(testthat)
+library(biomasse)
+
+test_check("biomasse")
