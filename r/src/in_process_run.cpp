@@ -54,7 +54,7 @@ class CollectingDisplay : public Display {
   int frameIntervalMs() const override { return 1000000; }
   void showMessage(const std::string& text) override { messages.push_back(text); }
   void showError(const std::string& text) override { messages.push_back(text); }
-  void showFinished(const std::string&) override {}
+  void showFinished(const EndScreen&) override {}
   void waitForClose() override {}
   std::vector<std::string> messages;
 };

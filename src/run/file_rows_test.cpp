@@ -263,5 +263,34 @@ TEST(FileRows, TreeRowsOnlyWhenAskedOnePerLineOfPeriodsOneToEleven) {
   EXPECT_EQ(ag / 1000.0, withTrees.tonnes[0].values[1][KindAg]);
 }
 
+// A table among the input is no tree list: nothing of it is read, in memory
+// or from a file in blocks. A tree list is none however it begins.
+TEST(FileRows, ATablesHeaderFirstMakesTheFileNoTreeList) {
+  const std::string rows = treeLine(1, 1, 20, 18) + treeLine(2, 1, 21, 19);
+  testing::FakeFileSystem fs;
+  struct Case {
+    std::string bytes;
+    bool isTable;
+  };
+  const Case cases[] = {{headerLine() + rows, true},
+                        {"\xEF\xBB\xBF" "Datei,Plot_Name,Periode,G_t\n" + rows, true},
+                        {"Kopfzeile\r\n" + rows, false},
+                        {rows + headerLine(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 20));
+    FileRows inMemory, read;
+    computeFileRows(Precision::Legacy, c.bytes, "P", &inMemory);
+    fs.addFile("t.txt", c.bytes);
+    ReadBuffer buffer;
+    std::string error;
+    ASSERT_TRUE(readFileRows(fs, Precision::Legacy, "t.txt", "P", &buffer, &read, &error)) << error;
+    EXPECT_EQ(inMemory.isTable, c.isTable);
+    EXPECT_EQ(read.isTable, c.isTable);
+    if (!c.isTable) {
+      EXPECT_GT(read.tonnes[0].values[0][0], 0.0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace biomasse
