@@ -456,6 +456,21 @@ TEST(AnalysisOutputs, DescriptionBesideTheTableIsAValidTableSchema) {
     EXPECT_TRUE(contains(json, "\"unit\": \"t\""));
   }
   EXPECT_FALSE(fileExists(run.legacy + ".json")) << "the legacy table has no description";
+
+  // The semicolon dialect and the values per hectare, described as written.
+  for (std::string format : {"csv", "long"}) {
+    std::string table = run.root / ("excel_" + format + ".csv");
+    RunResult written = runBiomasse({"--display", "none", "--format", format, "--csv-dialect", "semikolon",
+                                     "--flaeche", "0,5", "-o", table, "Data"},
+                                    run.root.path());
+    ASSERT_EQ(written.exitStatus, 0) << written.err;
+    RunResult checked = runProgram(python, {check, table + ".json"});
+    EXPECT_EQ(checked.exitStatus, 0) << format << ": " << checked.out << checked.err;
+    std::string json = readFile(table + ".json");
+    EXPECT_TRUE(contains(json, "\"delimiter\": \";\""));
+    EXPECT_TRUE(contains(json, "\"unit\": \"t/ha\""));
+    EXPECT_FALSE(contains(json, "\"unit\": \"t\""));
+  }
 }
 
 // The per-tree file of a double-precision run: its Ag and Bg, summed over

@@ -2,7 +2,9 @@
 Frictionless Data specifications it claims (a tabular data resource with a
 Table Schema), with the standard library only, and that it describes the
 table: the path names the table beside it, the fields are its header's
-columns in order, each field has a type the values meet.
+columns in order, each field has a type the values meet, read in the dialect
+the description states (its delimiter, a number column's decimalChar, a
+category column's values among its categories).
 Prints "ok" or the problems, one a line; exit status 1 on a problem.
 Usage: python3 check_description.py FILE.json
 """
@@ -38,8 +40,10 @@ if not isinstance(table_path, str) or os.path.isabs(table_path) or ".." in table
 if description.get("encoding") != "utf-8" or description.get("format") != "csv":
     problem("format and encoding must be csv and utf-8")
 dialect = description.get("dialect", {})
-if dialect.get("delimiter") != "," or dialect.get("header") is not True:
-    problem("dialect: comma separated with a header expected")
+delimiter = dialect.get("delimiter")
+if delimiter not in (",", ";") or dialect.get("header") is not True:
+    problem("dialect: comma or semicolon separated with a header expected")
+    delimiter = ","
 
 schema = description.get("schema", {})
 fields = schema.get("fields", [])
@@ -73,8 +77,8 @@ table_file = os.path.join(os.path.dirname(path), table_path or "")
 if not os.path.isfile(table_file):
     problem("no table at %s" % table_file)
 else:
-    with open(table_file, encoding="utf-8", newline="") as handle:
-        reader = csv.reader(handle)
+    with open(table_file, encoding="utf-8-sig", newline="") as handle:
+        reader = csv.reader(handle, delimiter=delimiter)
         header = next(reader)
         if header != names:
             problem("the header is not the schema's fields in order")
@@ -82,22 +86,33 @@ else:
         true_values = [field.get("trueValues", ["true", "True", "TRUE", "1"]) for field in fields]
         false_values = [field.get("falseValues", ["false", "False", "FALSE", "0"]) for field in fields]
         missing = schema.get("missingValues", [""])
+        decimal = [field.get("decimalChar", ".") for field in fields]
+        categories = [field.get("categories") for field in fields]
+        for field in fields:
+            if field.get("categories") is not None and field.get("constraints", {}).get("enum") != field["categories"]:
+                problem("field %s: the categories are not its enum constraint" % field.get("name"))
         rows = 0
         for row in reader:
             rows += 1
             if len(row) != len(names):
                 problem("row %d has %d fields" % (rows, len(row)))
                 break
-            for value, kind, name, yes, no in zip(row, types, names, true_values, false_values):
+            for value, kind, name, yes, no, mark, allowed in zip(row, types, names, true_values, false_values,
+                                                                 decimal, categories):
                 if value in missing:
                     continue
+                if allowed is not None and value not in allowed:
+                    problem("row %d, %s: %r is none of its categories" % (rows, name, value))
+                    break
                 try:
                     if kind == "integer":
                         int(value)
                     elif kind == "number":
                         # Table Schema numbers: the special values NaN, INF, -INF in any case.
                         if value.upper() not in ("NAN", "INF", "-INF"):
-                            math.isfinite(float(value))
+                            if "." in value and mark != ".":
+                                raise ValueError(value)
+                            math.isfinite(float(value.replace(mark, ".")))
                     elif kind == "boolean" and value not in yes + no:
                         raise ValueError(value)
                 except ValueError:
