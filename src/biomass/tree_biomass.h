@@ -40,6 +40,7 @@ struct BasicTreeBiomass {
   void computeDouglasie();
   void computeEdellaubholz();
   void computeLaubholz();
+  void computeLaubhoelzer();  // the equations Edellaubholz and Laubholz share
 
   // Calls the method of species code 1 to 9; returns false (and computes
   // nothing) for any other code.
