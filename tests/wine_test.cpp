@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -242,6 +243,41 @@ TEST_F(WineTest, CsvLongAndPerTreeFilesAreTheSameBytes) {
                              std::filesystem::canonical(linuxCopy.root.path()).string()));
     }
   }
+}
+
+// The values per hectare from an area table in Windows-1252, in the
+// semicolon dialect: the same bytes on Windows.
+TEST_F(WineTest, PerHectareSpreadsheetTablesAreTheSameBytes) {
+  RunDirectory input;
+  plotgen::PlotOptions options;
+  ASSERT_TRUE(plotgen::writePlots(input.data, 40, 13, options));
+  input.add("L\xC3\xA4rche_1.txt", treeLine(1, 4, 31.5, 22) + treeLine(2, 4, 32, 0));
+  std::string areas = "Datei;Fl\xE4" "che_ha\r\nL\xE4rche_1.txt;0,3\r\n";
+  for (int i = 1; i <= 40; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Plot_%05d;0,%02d\r\n", i, 7 + i);
+    areas += name;
+  }
+  RunDirectory linuxCopy, windowsCopy;
+  for (const RunDirectory* copy : {&linuxCopy, &windowsCopy}) {
+    std::filesystem::remove_all(copy->data);
+    copyTree(input.data, copy->data);
+    writeFile(copy->root / "flaechen.csv", areas);
+  }
+  const std::vector<std::string> args = {"--display", "none", "--format", "csv", "--csv-dialect", "semikolon",
+                                         "--flaechen", "flaechen.csv", "-o", "tabelle.csv", "--trees", "baeume.csv",
+                                         "Data"};
+  RunResult linux = runBiomasse(args, linuxCopy.root.path());
+  RunResult windows = runWindows(args, windowsCopy.root.path());
+  ASSERT_EQ(linux.exitStatus, 0) << linux.err;
+  ASSERT_EQ(windows.exitStatus, 0) << windows.err;
+  for (const char* file : {"tabelle.csv", "baeume.csv"}) {
+    SCOPED_TRACE(file);
+    std::string windowsBytes = readFile(windowsCopy.root / file);
+    ASSERT_FALSE(windowsBytes.empty());
+    EXPECT_TRUE(windowsBytes == readFile(linuxCopy.root / file)) << "every digit the same";
+  }
+  EXPECT_NE(readFile(linuxCopy.root / "tabelle.csv").find("L\u00E4rche_1.txt;L\u00E4rche_1.t;1;0,3;"), std::string::npos);
 }
 
 TEST_F(WineTest, SameDecisionsListingOrderAndTheTableAmongTheInput) {
