@@ -27,13 +27,14 @@ std::vector<std::string_view> firstFields(std::string_view line, size_t wanted) 
 
 }  // namespace
 
-bool isTableHeader(std::string_view bytes) {
+TableKind tableKindOf(std::string_view bytes) {
   if (bytes.substr(0, Utf8Bom.size()) == Utf8Bom) bytes.remove_prefix(Utf8Bom.size());
   std::string_view line = bytes.substr(0, bytes.find_first_of("\r\n"));
   std::vector<std::string_view> fields = firstFields(line, 3);
-  if (fields.size() >= 2 && fields[0] == "Plot Name" && fields[1] == "Periode") return true;
-  if (fields.size() < 3 || fields[0] != "Datei" || fields[2] != "Periode") return false;
-  return fields[1] == "Plot_Name" || fields[1] == "Plot" || fields[1] == "Zeile";
+  if (fields.size() >= 2 && fields[0] == "Plot Name" && fields[1] == "Periode") return TableKind::Legacy;
+  if (fields.size() < 3 || fields[0] != "Datei" || fields[2] != "Periode") return TableKind::None;
+  bool csv = fields[1] == "Plot_Name" || fields[1] == "Plot" || fields[1] == "Zeile";
+  return csv ? TableKind::Csv : TableKind::None;
 }
 
 }  // namespace biomasse

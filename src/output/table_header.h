@@ -20,8 +20,12 @@ namespace biomasse {
 // The bytes that isTableHeader needs at most to decide.
 constexpr size_t TableHeaderProbeBytes = 64;
 
-// firstBytes: the file's first bytes (all of them when the file is shorter
-// than TableHeaderProbeBytes).
-bool isTableHeader(std::string_view firstBytes);
+// Which of the tables the first line is the header of: the result table
+// appended to (Legacy), a CSV table or per-tree file written anew (Csv), or
+// none. firstBytes: the file's first bytes (all of them when the file is
+// shorter than TableHeaderProbeBytes).
+enum class TableKind { None, Legacy, Csv };
+TableKind tableKindOf(std::string_view firstBytes);
+inline bool isTableHeader(std::string_view firstBytes) { return tableKindOf(firstBytes) != TableKind::None; }
 
 }  // namespace biomasse

@@ -193,6 +193,16 @@ std::string outputOntoInput(OutputRole role, const std::string& path, const std:
          ", das dieser Lauf liest; sie w\u00FCrde \u00FCberschrieben. Bitte eine Datei au\u00DFerhalb des "
          "Datenverzeichnisses angeben. Es wurde nichts geschrieben.";
 }
+std::string tableOfOtherFormat(OutputRole role, const std::string& path, bool csvOntoLegacy) {
+  if (csvOntoLegacy) {
+    return outputName(role) + " nennt " + quoted(path) + ", eine Ergebnistabelle im Format legacy; eine CSV-Tabelle "
+           "w\u00FCrde sie mit allen ihren L\u00E4ufen ersetzen. Bitte f\u00FCr --format csv oder long eine andere "
+           "Datei angeben. Es wurde nichts geschrieben.";
+  }
+  return outputName(role) + " nennt " + quoted(path) + ", eine CSV-Tabelle; Zeilen im Format legacy w\u00FCrden an "
+         "sie angeh\u00E4ngt und sie unlesbar machen. Bitte eine andere Datei angeben oder --format csv oder long "
+         "w\u00E4hlen. Es wurde nichts geschrieben.";
+}
 std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& dir) {
   return outputName(role) + " nennt " + quoted(path) + " im Datenverzeichnis " + quoted(dir) +
          "; die Datei ist weder leer noch eine Ergebnistabelle (wohl eine Baumliste) und w\u00FCrde zerst\u00F6rt "

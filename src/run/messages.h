@@ -66,6 +66,9 @@ std::string outputName(OutputRole role);
 std::string outputsCollide(OutputRole first, OutputRole second, const std::string& path);
 std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& dir);
 std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& dir);
+// A table of the other format at the table's path: a CSV table onto a legacy
+// table (csvOntoLegacy), or legacy rows onto a CSV table.
+std::string tableOfOtherFormat(OutputRole role, const std::string& path, bool csvOntoLegacy);
 
 // The diagnostics part is left out when nothing was found.
 std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnings, const std::string& seconds,

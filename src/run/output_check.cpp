@@ -35,29 +35,48 @@ std::string parentOfNormal(const std::string& normal) {
   return normal.substr(0, separator);
 }
 
-// Whether the file at path is empty or starts as one of this program's
-// tables; a file that cannot be read counts as one (opening it to write
-// says what is wrong).
-bool isEmptyOrTable(FileSystem& fs, const std::string& path) {
+// What the file at path starts as: Empty, one of this program's tables, or
+// None. A file that cannot be read counts as empty (opening it to write says
+// what is wrong).
+enum class Found { Empty, None, Legacy, Csv };
+Found foundAt(FileSystem& fs, const std::string& path) {
   std::string error;
   std::unique_ptr<ReadableFile> file = fs.openForReading(path, &error);
-  if (!file) return true;
+  if (!file) return Found::Empty;
   char bytes[TableHeaderProbeBytes];
   size_t have = 0;
   while (have < sizeof bytes) {
     int64_t n = file->read(bytes + have, sizeof bytes - have, &error);
-    if (n < 0) return true;
+    if (n < 0) return Found::Empty;
     if (n == 0) break;
     have += static_cast<size_t>(n);
   }
-  return have == 0 || isTableHeader(std::string_view(bytes, have));
+  if (have == 0) return Found::Empty;
+  switch (tableKindOf(std::string_view(bytes, have))) {
+    case TableKind::Legacy:
+      return Found::Legacy;
+    case TableKind::Csv:
+      return Found::Csv;
+    case TableKind::None:
+      break;
+  }
+  return Found::None;
+}
+
+bool isEmptyOrTable(FileSystem& fs, const std::string& path) { return foundAt(fs, path) != Found::None; }
+
+// A table of the other format at the table's path: a CSV table would replace
+// a legacy table's runs, legacy rows would be appended to a CSV table.
+bool ofOtherFormat(TableFormat format, Found found) {
+  return format == TableFormat::Legacy ? found == Found::Csv : found == Found::Legacy;
 }
 
 }  // namespace
 
 std::vector<OutputFile> outputFilesOf(const RunOptions& options, const std::string& tablePath) {
   std::vector<OutputFile> outputs;
-  outputs.push_back({options.outputPath.empty() ? OutputRole::DefaultTable : OutputRole::Table, tablePath});
+  outputs.push_back(
+      {options.outputPath.empty() ? OutputRole::DefaultTable : OutputRole::Table, tablePath, options.format});
   if (options.format != TableFormat::Legacy && tablePath != "-") {
     outputs.push_back({OutputRole::Description, tablePath + ".json"});
   }
@@ -88,10 +107,16 @@ std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::
       isInput = parent.known && parent == dataDirIdentity;
     }
     if (isTableRole(output.role)) {
+      // The default table is read by nothing here: only -o can be a CSV table.
+      bool named = output.role == OutputRole::Table && info.kind == EntryKind::RegularFile;
+      Found found = named ? foundAt(fs, output.path) : Found::Empty;
+      if (ofOtherFormat(output.format, found)) {
+        return messages::tableOfOtherFormat(output.role, output.path, output.format != TableFormat::Legacy);
+      }
       // The default table is the table whatever it holds (a run cut short
       // may have left it anywhere); another one must be a table already.
       tableMayBeInput = !isInput || output.role == OutputRole::DefaultTable || key.identity == defaultTable ||
-                        isEmptyOrTable(fs, output.path);
+                        found != Found::None;
       if (!*tableMayBeInput) return messages::tableOntoTreeList(output.role, output.path, dataDir);
       continue;
     }

@@ -13,6 +13,9 @@
 // there yet by FileSystem::normalPath. "-" (standard output) and outputs that
 // are no regular files (devices such as /dev/null, FIFOs) collide with
 // nothing: writing to them destroys no file.
+// Whatever the directory, a CSV table is not written over a result table of
+// the legacy format (it would replace every earlier run), and legacy rows are
+// not appended to a CSV table.
 //
 // checkOutputs only inspects and reads; it creates, opens for writing and
 // changes nothing. Thread-safety: as the FileSystem it is given.
@@ -32,6 +35,7 @@ enum class OutputRole { Table, DefaultTable, Description, Trees, Log, Report, Co
 struct OutputFile {
   OutputRole role;
   std::string path;
+  TableFormat format = TableFormat::Legacy;  // the table's (Table and DefaultTable)
 };
 
 // The files the run with these options writes, "-" included; tablePath is

@@ -32,6 +32,8 @@ void addFiles(FakeFileSystem& fs) {
   fs.addFile("Data/alt.csv", "Datei,Plot_Name,Periode,G_t\r\n");
   fs.addFile("Data/alt.csv.json", "{}");
   fs.addFile("out/alt.log", "Protokoll\r\n");
+  fs.addFile("out/archiv.txt", "Plot Name\tPeriode\tGesamt\r\n");  // years of runs in the legacy format
+  fs.addFile("out/breit.csv", "\xEF\xBB\xBF" "Datei;Plot_Name;Periode;G_t\r\n");
   fs.addEntry("/dev/null", EntryKind::Other);
 }
 
@@ -124,7 +126,18 @@ const std::vector<Case>& cases() {
        [](RunOptions& o) { o.outputPath = "t.txt", o.reportPath = "Data/alt.csv"; },
        {R::Report},
        "Data/alt.csv"},
+      // A table of the other format at -o, wherever it is.
+      {"csv table over a legacy table",
+       [](RunOptions& o) { o.format = TableFormat::Long, o.outputPath = "out/archiv.txt"; },
+       {R::Table},
+       "out/archiv.txt"},
+      {"legacy rows onto a csv table", [](RunOptions& o) { o.outputPath = "out/breit.csv"; }, {R::Table}, "out/breit.csv"},
       // Allowed.
+      {"legacy rows onto a legacy table", [](RunOptions& o) { o.outputPath = "out/archiv.txt"; }, {}, ""},
+      {"csv table over a csv table",
+       [](RunOptions& o) { o.format = TableFormat::Csv, o.outputPath = "out/breit.csv"; },
+       {},
+       ""},
       {"distinct files",
        [](RunOptions& o) { o.logPath = "l.txt", o.reportPath = "r.html", o.treesPath = "b.csv"; },
        {},
