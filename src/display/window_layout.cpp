@@ -43,7 +43,9 @@ std::array<std::string, LineCount> linesOf(const Screen& screen, const DisplayTe
   if (screen.stage == Stage::Finished) {
     lines[1] = texts.finished;
     if (screen.passShown) lines[6] = screen.end.progress;
-    for (size_t i = 0; i < OutcomeLines && i < screen.end.outcome.size(); ++i) lines[BlockLines + i] = fitted(screen.end.outcome[i]);
+    for (size_t i = 0; i < OutcomeLines && i < screen.end.outcome.size(); ++i) {
+      lines[BlockLines + i] = fitted(screen.end.outcome[i]);
+    }
   }
   return lines;
 }

@@ -36,7 +36,11 @@ std::string dataDirUnreadable(const std::string& dir, const std::string& absolut
   if (dir != RunOptions{}.dataDir) return text;
   // Not given: where the program looked, and how to start it.
   size_t separator = absolute.find_last_of(windowsConventions() ? "\\/" : "/");
-  std::string startDir = separator == std::string::npos ? std::string() : absolute.substr(0, std::max<size_t>(separator, 1));
+  std::string startDir;
+  if (separator != std::string::npos) {
+    startDir = absolute.substr(0, std::max<size_t>(separator, 1));
+    if (startDir.back() == ':') startDir += absolute[separator];  // the root of a drive
+  }
   if (!startDir.empty()) {
     text += " Ohne Angabe eines Ordners liest Biomasse den Ordner " + quoted(dir) + " im Startverzeichnis " +
             quoted(startDir) + ".";
