@@ -268,10 +268,16 @@ class WindowsAtomicFile : public AtomicFile {
       committed_ = true;
       return true;
     }
-    // ReplaceFileW hands the replaced file's security descriptor (its
-    // permissions), attributes and creation time on to the new one, as
-    // POSIX does with the permission bits; with no file to replace (or a
+    // The replaced file's attributes (hidden, system, not indexed) go to the
+    // new one first, whatever the replacement below keeps; ReplaceFileW then
+    // hands on its security descriptor (its permissions) and creation time,
+    // as POSIX does with the permission bits. With no file to replace (or a
     // file system that cannot), the rename alone.
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    DWORD old = GetFileAttributesW(path_.c_str());
+    if (old != INVALID_FILE_ATTRIBUTES && (old & Kept) != 0) {
+      SetFileAttributesW(temporary_.c_str(), (old & Kept) | FILE_ATTRIBUTE_ARCHIVE);
+    }
     if (!ReplaceFileW(path_.c_str(), temporary_.c_str(), nullptr,
                       REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
                       nullptr, nullptr) &&

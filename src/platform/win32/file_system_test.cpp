@@ -377,6 +377,64 @@ TEST_F(Win32FileSystemTest, AtomicFileReplacesThePathOnlyOnCommit) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(Win32FileSystemTest, TheNulDeviceIsWrittenDirectlyAndAReplacedFileKeepsItsAttributes) {
+  // NUL in the working directory: written into, no temporary file beside it.
+  std::wstring before(MAX_PATH, L'\0');
+  before.resize(GetCurrentDirectoryW(MAX_PATH, before.data()));
+  ASSERT_TRUE(SetCurrentDirectoryW(toWide(dir.path()).c_str()));
+  std::unique_ptr<AtomicFile> nul = fs->createAtomically("NUL", &error);
+  ASSERT_TRUE(nul) << error;
+  EXPECT_TRUE(nul->isDirect());
+  EXPECT_TRUE(nul->write("Protokoll\r\n", &error)) << error;
+  EXPECT_TRUE(nul->commit(&error)) << error;
+  EXPECT_TRUE(nul->removeReplaced(&error));
+  nul.reset();
+  SetCurrentDirectoryW(before.c_str());
+  std::vector<std::string> names;
+  ASSERT_TRUE(fs->listDirectory(dir.path(), &names, &error)) << error;
+  EXPECT_TRUE(names.empty()) << names.front();
+
+  // A hidden file stays hidden when it is replaced.
+  writeFile(dir / "tabelle.csv", "alt");
+  ASSERT_TRUE(SetFileAttributesW(toWide(dir / "tabelle.csv").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  std::unique_ptr<AtomicFile> csv = fs->createAtomically(dir / "tabelle.csv", &error);
+  ASSERT_TRUE(csv) << error;
+  EXPECT_FALSE(csv->isDirect());
+  ASSERT_TRUE(csv->write("neu", &error) && csv->commit(&error)) << error;
+  EXPECT_EQ(readAll(*fs, dir / "tabelle.csv"), "neu");
+  EXPECT_NE(GetFileAttributesW(toWide(dir / "tabelle.csv").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+TEST_F(Win32FileSystemTest, ReplaceLockIsHeldByOneThreadAtATimeAndItsWaitEndsOnAnInterrupt) {
+  InterruptScope scope;
+  std::unique_ptr<ReplaceLock> first = fs->lockReplacing(dir / "a.csv", &error);
+  ASSERT_TRUE(first) << error;
+  std::atomic<bool> secondHeld{false};
+  std::thread waiter([&] {
+    std::string waitError;
+    std::unique_ptr<ReplaceLock> second = fs->lockReplacing(dir / "b.csv", &waitError);
+    EXPECT_TRUE(second) << waitError;
+    secondHeld = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(secondHeld) << "one lock per directory";
+  first.reset();
+  waiter.join();
+  EXPECT_TRUE(secondHeld);
+
+  first = fs->lockReplacing(dir / "a.csv", &error);
+  ASSERT_TRUE(first) << error;
+  std::future<bool> waiting = std::async(std::launch::async, [&] {
+    std::string waitError = "x";
+    bool locked = fs->lockReplacing(dir / "a.csv", &waitError) != nullptr;
+    return !locked && waitError.empty();
+  });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  win32::handleConsoleControl(CTRL_C_EVENT);
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(waiting.get()) << "interrupted, not failed";
+}
+
 TEST_F(Win32FileSystemTest, PathsWithEitherSlashDriveLettersAndBeyondTheClassicLimit) {
   struct Join {
     std::string dir, name, path;
