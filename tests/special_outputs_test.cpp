@@ -109,6 +109,28 @@ TEST(SpecialOutputs, NullDeviceAndFifoAtTheOutputsPathsAreWrittenAndLeftInPlace)
   EXPECT_FALSE(fileExists(dir.root / "u.txt"));
 }
 
+TEST(SpecialOutputs, OutputsAreWrittenThroughLinksWhichStayLinks) {
+  PlotDir dir(3, smallPlots());
+  makeDir(dir.root / "ziel");
+  // A link to a file, one whose target is not there yet, and one like
+  // /dev/stdout (to /proc/self/fd/1), with standard output a file: the report
+  // must land in that file, and no link may become a file.
+  ASSERT_EQ(symlink("ziel/bericht.html", (dir.root / "bericht.html").c_str()), 0);
+  ASSERT_EQ(symlink("ziel/neu.txt", (dir.root / "protokoll.txt").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self/fd/1", (dir.root / "stdout").c_str()), 0);
+  writeFile(dir.root / "ziel/bericht.html", "alt");
+  RunResult run = runBiomasse({"--display", "none", "-q", "--report", dir.root / "bericht.html", "--log",
+                               dir.root / "protokoll.txt", "--trees", dir.root / "stdout", "-o", dir.root / "t.txt",
+                               dir.data});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  for (const char* link : {"bericht.html", "protokoll.txt", "stdout"}) {
+    EXPECT_TRUE(S_ISLNK(statOf(dir.root / link).st_mode)) << link << " is still a link";
+  }
+  EXPECT_TRUE(contains(readFile(dir.root / "ziel/bericht.html"), "</html>"));
+  EXPECT_FALSE(readFile(dir.root / "ziel/neu.txt").empty());
+  EXPECT_EQ(run.out.rfind("Datei,", 0), 0u) << "the per-tree file went to standard output: " << run.out.substr(0, 80);
+}
+
 TEST(SpecialOutputs, ReplacedOutputsKeepTheirPermissionBitsAndGroup) {
   PlotDir dir(3, smallPlots());
   const std::string csv = dir.root / "t.csv", log = dir.root / "l.txt", report = dir.root / "r.html",

@@ -361,6 +361,28 @@ class PosixReplaceLock : public ReplaceLock {
   int fd_;
 };
 
+// The file that writing to path replaces: a symbolic link is written
+// through, so that the link stays and the file it leads to is replaced (a
+// link such as /dev/stdout, which leads to whatever standard output is, must
+// never become a file of its own). A link whose target does not exist leads
+// to where the target would be.
+std::string linkTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  if (char* resolved = realpath(path.c_str(), nullptr)) {
+    std::string target = resolved;
+    free(resolved);
+    return target;
+  }
+  char link[4096];
+  ssize_t n = readlink(path.c_str(), link, sizeof link);
+  if (n <= 0 || static_cast<size_t>(n) == sizeof link) return path;
+  std::string target(link, static_cast<size_t>(n));
+  if (target[0] == '/') return target;
+  std::string dir = directoryOf(path);
+  return (dir == "/" ? "" : dir) + "/" + target;
+}
+
 // Opens a device or FIFO that stands at path to write into it as a shell's
 // redirection would, but without waiting for a FIFO's reader: a FIFO that
 // nobody reads is an error at once (ENXIO). -1 with errno set on failure.
@@ -496,11 +518,12 @@ class PosixFileSystem : public FileSystem {
       return nullptr;
     }
     static std::atomic<uint32_t> serial{0};
-    const std::string stem = path + ".tmp-" + std::to_string(::getpid()) + "-";
+    const std::string target = linkTarget(path);
+    const std::string stem = target + ".tmp-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temporary = stem + std::to_string(serial.fetch_add(1));
       int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) return std::make_unique<PosixAtomicFile>(fd, path, temporary);
+      if (fd >= 0) return std::make_unique<PosixAtomicFile>(fd, target, temporary);
       if (errno != EEXIST) break;  // a leftover of an earlier process with our number: take the next
     }
     *error = systemReason(errno);
