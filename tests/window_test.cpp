@@ -176,6 +176,37 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
   }
 }
 
+TEST_F(WindowTest, PictureLargerThanTheWindowTakesIsRefusedBeforeDecodingAndTheWindowShowsWithout) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string warning;
+  };
+  // A PNG header declaring 60000 x 60000 pixels (14 GB decoded), and a file
+  // that is no PNG at all.
+  const std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0", 29);
+  const std::vector<Case> cases = {
+      {"huge", huge + std::string(4096, '\0'),
+       "Intern/Hintergrund.png\u201C ist 60000 x 60000 Pixel gro\u00DF, mehr als das Fenster nimmt (h\u00F6chstens "
+       "8192 Pixel je Seite und 16777216 Pixel insgesamt); das Fenster erscheint ohne dieses Bild."},
+      {"no-png", "GIF89a" + std::string(100, '\0'), "Intern/Hintergrund.png\u201C ist kein lesbares PNG-Bild"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunDirectory run(3);
+    makeDir(run.root / "Intern");
+    writeFile(run.root / "Intern/Hintergrund.png", c.bytes);
+    BackgroundProgram program(BIOMASSE_BINARY, {"--display", "window", "--close-when-done", "-o", "-", "Data"},
+                              run.root.path(), desktop({"BIOMASSE_DATA_DIR="}), true);
+    std::string table = program.readOutput(TimeoutMs);
+    RunResult result;
+    ASSERT_TRUE(program.wait(TimeoutMs, &result));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find(c.warning), std::string::npos) << result.err;
+    EXPECT_EQ(linesWithoutRunTime(table), linesWithoutRunTime(run.tableWithoutDisplay())) << "the run as always";
+  }
+}
+
 TEST_F(WindowTest, CloseRequestDuringTheRunLetsItWriteEveryRowAndThenEnds) {
   enum class Close { Escape, CloseBox };
   for (Close close : {Close::Escape, Close::CloseBox}) {

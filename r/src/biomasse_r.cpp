@@ -127,7 +127,8 @@ SEXP biomasse_read_result_table(SEXP pathSexp) {
   std::string path = Rcpp::as<std::string>(pathSexp);
   std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
   std::string error;
-  std::unique_ptr<ReadableFile> file = fs->openForReading(path, &error);
+  FailureKind kind = FailureKind::File;  // any failure is the reader's error
+  std::unique_ptr<ReadableFile> file = fs->openForReading(path, &error, &kind);
   if (!file) {
     return Rcpp::List::create(
         Rcpp::Named("error") = utf8Vector({messages::tableUnreadable(path, error.empty() ? messages::notRegularFile()
@@ -138,7 +139,7 @@ SEXP biomasse_read_result_table(SEXP pathSexp) {
   ResultTableReader reader(sink);
   std::vector<char> buffer(256 * 1024);
   while (true) {
-    int64_t got = file->read(buffer.data(), buffer.size(), &error);
+    int64_t got = file->read(buffer.data(), buffer.size(), &error, &kind);
     if (got < 0) return Rcpp::List::create(Rcpp::Named("error") = utf8Vector({messages::tableUnreadable(path, error)}));
     if (got == 0) break;
     reader.add(std::string_view(buffer.data(), static_cast<size_t>(got)));

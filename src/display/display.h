@@ -5,7 +5,10 @@
 //
 // Texts are UTF-8. Warnings and the summary go to standard error in every
 // mode but the quiet one, so that a terminal's status line is redrawn around
-// them instead of being broken up.
+// them instead of being broken up. Every display shows its texts through
+// terminalText (platform/text_encoding.h) and the working directory, a
+// name, through escapedName: no control character reaches the terminal or
+// the window.
 #pragma once
 
 #include <memory>
@@ -14,7 +17,7 @@
 
 namespace biomasse {
 
-// One line of the displays' messages on standard error.
+// One line of the displays' messages on standard error (through terminalText).
 void printLine(const std::string& text);
 
 // The three values of the pass screen, already in the display's number format,
@@ -68,6 +71,10 @@ struct DisplayTexts {
   std::string finished;     // "Fertig..."
   // The warning when the window's connection to the screen is lost during the run.
   std::string connectionLost;
+  // The warnings for a background picture the window refuses: %1 the file,
+  // %2 x %3 its size in pixels, %4 the longest side and %5 the pixels allowed.
+  std::string pictureTooLarge;
+  std::string pictureNotPng;  // %1 the file
 };
 
 struct DisplayOptions {

@@ -4,9 +4,10 @@
 
 #include "display/display.h"
 #include "platform/system.h"
+#include "platform/text_encoding.h"
 
 namespace biomasse {
 
-void printLine(const std::string& text) { writeStandardError(text + "\n"); }
+void printLine(const std::string& text) { writeStandardError(terminalText(text) + "\n"); }
 
 }  // namespace biomasse

@@ -48,7 +48,7 @@ class TerminalDisplay : public Display {
     if (shownColumns_ > 0) writeStandardError("\n");  // the shell's prompt on a line of its own
   }
   void showStart(const std::string& workingDirectory) override {
-    printLine(workingDirectory);
+    printLine(escapedName(workingDirectory));
     drawLine(texts_.start + " " + texts_.calculating);
   }
   void showPass(const PassScreen& screen) override {
@@ -57,7 +57,7 @@ class TerminalDisplay : public Display {
   }
   int frameIntervalMs() const override { return 100; }
   void showMessage(const std::string& text) override {
-    writeStandardError(eraseShownLine() + text + "\n");
+    writeStandardError(eraseShownLine() + terminalText(text) + "\n");
     if (!status_.empty()) drawLine(status_);
   }
   void showError(const std::string& text) override {
@@ -74,7 +74,8 @@ class TerminalDisplay : public Display {
   void waitForClose() override {}
 
  private:
-  void drawLine(const std::string& text) {
+  void drawLine(const std::string& shown) {
+    std::string text = terminalText(shown);
     std::string out = eraseShownLine();
     int width = terminalColumns();
     std::string line = width > EchoRoom ? std::string(firstCharacters(text, static_cast<size_t>(width - EchoRoom))) : text;

@@ -3,6 +3,7 @@
 #include "display/window_display.h"
 #include "display/window_module.h"
 
+#include "display/picture_header.h"
 #include "display/window_layout.h"
 
 #include <SDL.h>
@@ -114,8 +115,10 @@ class SdlWindow {
   // Nothing when the window is open, else why not. onConnectionLost is called
   // on this thread if the display goes away, with whether the window was
   // ready by then (it is being shown); the thread then never returns.
+  // A background picture that is refused is passed to refused, with why.
   std::optional<WindowFailure> open(const std::vector<std::string>& backgrounds,
-                                    std::function<void(bool ready)> onConnectionLost) {
+                                    std::function<void(bool ready)> onConnectionLost,
+                                    const std::function<void(const PictureCheck&, const std::string&)>& refused) {
     onConnectionLost_ = [this, lost = std::move(onConnectionLost)] { lost(ready_); };
     quietXErrors();
     // Ctrl-C must still end the program, not become a close request.
@@ -147,7 +150,7 @@ class SdlWindow {
 
     imageStarted_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     for (const std::string& path : backgrounds) {
-      if (loadBackground(path)) break;
+      if (loadBackground(path, refused)) break;
     }
     // Showing waits for the X server; if it goes away now, the window was
     // open all the same and the run goes on without it.
@@ -174,8 +177,22 @@ class SdlWindow {
   }
 
  private:
-  bool loadBackground(const std::string& path) {
-    SDL_Surface* image = IMG_Load(path.c_str());
+  // The picture's header is read first, from the stream that is then
+  // decoded: a picture too large for the window is refused before SDL_image
+  // allocates its pixels. A missing file is passed over in silence.
+  bool loadBackground(const std::string& path,
+                      const std::function<void(const PictureCheck&, const std::string&)>& refused) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) return false;
+    char header[PictureHeaderBytes];
+    size_t got = SDL_RWread(file, header, 1, sizeof header);
+    PictureCheck check = checkPictureHeader(std::string_view(header, got));
+    if (check.verdict != PictureVerdict::Usable || SDL_RWseek(file, 0, RW_SEEK_SET) != 0) {
+      SDL_RWclose(file);
+      refused(check, path);
+      return false;
+    }
+    SDL_Surface* image = IMG_Load_RW(file, 1);
     if (!image) return false;
     background_ = SDL_CreateTextureFromSurface(renderer_, image);
     backgroundWidth_ = image->w;
@@ -310,7 +327,11 @@ class WindowDisplay : public Display {
     // A write to a vanished X server must fail, not end the process.
     keepBrokenPipesFromEndingTheProcess();
     SdlWindow window;
-    std::optional<WindowFailure> failure = window.open(backgrounds, [this](bool ready) { connectionLost(ready); });
+    std::optional<WindowFailure> failure = window.open(
+        backgrounds, [this](bool ready) { connectionLost(ready); },
+        [this](const PictureCheck& check, const std::string& path) {
+          if (!quiet_) printLine(refusedPictureWarning(check, path, texts_.pictureTooLarge, texts_.pictureNotPng));
+        });
     {
       std::lock_guard<std::mutex> lock(mutex_);
       reportOpened(failure);

@@ -27,7 +27,10 @@ std::string fitted(const std::string& line) {
 
 std::array<std::string, LineCount> linesOf(const Screen& screen, const DisplayTexts& texts) {
   std::array<std::string, LineCount> lines;
-  lines[0] = screen.workingDirectory;
+  // The directory's name as the terminal shows it: no control character
+  // reaches the font's renderer (SDL_ttf, GDI+), which would draw them as
+  // boxes, or nothing, and so hide what the name is.
+  lines[0] = escapedName(screen.workingDirectory);
   if (screen.stage == Stage::Start) {
     lines[1] = texts.start;
     lines[2] = texts.calculating;

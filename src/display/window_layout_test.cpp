@@ -9,7 +9,7 @@ namespace {
 
 TEST(WindowLayout, EachStageShowsItsLinesInTheBlock) {
   const DisplayTexts texts = {"Starte", "Berechnung...", "Datei Nr.:", "Laufzeit (Sek.):", "Fortschritt (%):",
-                              "Fertig...", ""};
+                              "Fertig...", "", "", ""};
   Screen screen;
   screen.workingDirectory = "C:\\Wald\\Data";
   using Lines = std::array<std::string, LineCount>;
@@ -37,6 +37,14 @@ TEST(WindowLayout, EachStageShowsItsLinesInTheBlock) {
   std::string details = linesOf(screen, texts)[BlockLines];
   EXPECT_EQ(details, "Details: \u2026n 2026\\biomasse-1.0.0\\Biomasse_Protokoll.txt");
   EXPECT_EQ(characterCount(details), OutcomeColumns);
+}
+
+TEST(WindowLayout, DirectoryNameReachesTheFontWithoutControlCharacters) {
+  const DisplayTexts texts = {"Starte", "Berechnung...", "Datei Nr.:", "Laufzeit (Sek.):", "Fortschritt (%):",
+                              "Fertig...", "", "", ""};
+  Screen screen;
+  screen.workingDirectory = "/wald/\x1B[2J\r\n\xC2\x9B\x9B/Data";
+  EXPECT_EQ(linesOf(screen, texts)[0], "/wald/\\x1B[2J\\x0D\\x0A\\xC2\\x9B\\x9B/Data");
 }
 
 }  // namespace

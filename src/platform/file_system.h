@@ -48,12 +48,19 @@ enum class PathCheck {
   Failed,    // the check itself failed; *error set
 };
 
+// Why an operation on one file failed: the file (gone, unreadable, a bad
+// disk block), or the process or system running out of something it needs
+// for any file (descriptors, memory). The second is no fault of the file: a
+// run that meets it must not go on as if the file were bad.
+enum class FailureKind { File, Exhausted };
+
 // A tree-list file opened for reading.
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
-  // Reads up to capacity bytes: the count read, 0 at the end, -1 on an error.
-  virtual int64_t read(char* buffer, size_t capacity, std::string* error) = 0;
+  // Reads up to capacity bytes: the count read, 0 at the end, -1 on an error
+  // (*kind says which kind).
+  virtual int64_t read(char* buffer, size_t capacity, std::string* error, FailureKind* kind) = 0;
 };
 
 enum class LockStatus {
@@ -92,12 +99,34 @@ class AppendTarget {
 
 // A file written anew: the text goes to a temporary file beside the path,
 // commit() makes it durable and renames it over the path; destroyed without
-// commit, the temporary file is removed and the path left as it was.
+// commit, the temporary file is removed and the path left as it was. The
+// file it replaces passes its permission bits (and its owner and group, where
+// the process may set them) on to the new one.
+//
+// A path that names something other than a regular file or a directory (a
+// device such as /dev/null, a FIFO, a socket; NUL, CON or a named pipe on
+// Windows) is never replaced: it is opened at once and written directly, and
+// commit() only flushes what can be flushed. isDirect() tells which.
 class AtomicFile {
  public:
   virtual ~AtomicFile() = default;
   virtual bool write(std::string_view text, std::string* error) = 0;
+  // Makes the text durable, so that commit() has only the rename left (which
+  // does it first when not done yet). No write after it.
+  virtual bool prepare(std::string* error) = 0;
   virtual bool commit(std::string* error) = 0;
+  virtual bool isDirect() const = 0;
+  // Removes the file at the path that commit() would replace (nothing for a
+  // direct one, nothing when there is none), so that a pair of files is never
+  // seen half new, half old: the old partner goes first, the new ones follow.
+  virtual bool removeReplaced(std::string* error) = 0;
+};
+
+// An exclusive lock among processes, for the moment it takes to put several
+// files in place together; released when destroyed.
+class ReplaceLock {
+ public:
+  virtual ~ReplaceLock() = default;
 };
 
 class FileSystem {
@@ -108,14 +137,20 @@ class FileSystem {
   // Follows links; tells whether the entry is a regular file this process can read.
   virtual EntryInfo inspect(const std::string& path) = 0;
   // nullptr with *error set to the system's reason when the file cannot be
-  // opened, nullptr with *error empty when the path names something other
-  // than a regular file (a directory, a FIFO that took the file's place).
-  virtual std::unique_ptr<ReadableFile> openForReading(const std::string& path, std::string* error) = 0;
+  // opened (*kind says which kind), nullptr with *error empty
+  // when the path names something other than a regular file (a directory, a
+  // FIFO that took the file's place).
+  virtual std::unique_ptr<ReadableFile> openForReading(const std::string& path, std::string* error,
+                                                       FailureKind* kind) = 0;
   // Opens (creating if need be) for appending; nothing is created on failure.
   virtual std::unique_ptr<AppendTarget> openForAppending(const std::string& path, std::string* error) = 0;
-  // Creates the temporary file now, so that a path that cannot be written is
-  // found out before the run writes anything.
+  // Creates the temporary file now (or opens the device), so that a path
+  // that cannot be written is found out before the run writes anything.
   virtual std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) = 0;
+  // Waits for the lock that every run holds while it puts files in place
+  // beside path (those of the same directory); nullptr with *error set when
+  // the lock cannot be had.
+  virtual std::unique_ptr<ReplaceLock> lockReplacing(const std::string& path, std::string* error) = 0;
   // The absolute form of a path, for messages: a relative path that does not
   // exist is taken from the working directory; the path itself when unknown.
   virtual std::string absolutePath(const std::string& path) = 0;

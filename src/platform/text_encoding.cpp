@@ -1,5 +1,6 @@
 #include "platform/text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace biomasse {
@@ -22,7 +23,54 @@ char windows1252Byte(uint32_t codePoint) {
   return '?';
 }
 
+bool isControl(uint32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0); }
+
+// The length of the character at text[pos] that is shown as it is, or 0
+// when its bytes are shown escaped.
+size_t plainLength(std::string_view text, size_t pos, bool keepLineFeeds, uint32_t* codePoint) {
+  size_t length = decodeUtf8(text, pos, codePoint);
+  if (length == 0 || (isControl(*codePoint) && !(keepLineFeeds && *codePoint == '\n'))) return 0;
+  return length;
+}
+
+// The one rule for both: controls and invalid bytes as \xHH; keepLineFeeds
+// for whole messages, doubleBackslashes for names.
+std::string escapeForTerminal(std::string_view text, bool keepLineFeeds, bool doubleBackslashes) {
+  constexpr char Digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    uint32_t codePoint = 0;
+    size_t length = plainLength(text, pos, keepLineFeeds, &codePoint);
+    if (length == 0) {
+      size_t bytes = std::max<size_t>(1, decodeUtf8(text, pos, &codePoint));
+      for (size_t i = 0; i < bytes; ++i) {
+        uint8_t byte = static_cast<uint8_t>(text[pos + i]);
+        out += "\\x";
+        out += Digits[byte >> 4];
+        out += Digits[byte & 15];
+      }
+      pos += bytes;
+      continue;
+    }
+    if (codePoint == '\\' && doubleBackslashes && pos + 1 < text.size()) {
+      // Doubled where what follows would make it read as an escape: an "x",
+      // another backslash, or a byte shown escaped.
+      uint32_t next = 0;
+      char following = text[pos + 1];
+      if (following == 'x' || following == '\\' || plainLength(text, pos + 1, false, &next) == 0) out += '\\';
+    }
+    out.append(text, pos, length);
+    pos += length;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string escapedName(std::string_view name) { return escapeForTerminal(name, false, true); }
+std::string terminalText(std::string_view text) { return escapeForTerminal(text, true, false); }
 
 size_t decodeUtf8(std::string_view s, size_t pos, uint32_t* codePoint, Surrogates surrogates) {
   auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };

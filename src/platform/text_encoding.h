@@ -7,6 +7,18 @@
 // character; every control character becomes "?"; a byte that is not part of
 // valid UTF-8 passes through unchanged.
 //
+// escapedName and terminalText make text from outside (entry and path
+// names, the system's reasons, a library's messages) safe to show on a
+// terminal or console: every byte that could act on the terminal, and every
+// byte that is not part of valid UTF-8, is shown as \xHH (two upper-case hex
+// digits): the C0 controls (TAB, CR, LF and ESC among them), DEL, the two
+// bytes of each C1 control U+0080 to U+009F (CSI U+009B: \xC2\x9B), and
+// each invalid byte (a lone 0x9B: \x9B). escapedName is for a name, which
+// must read back exactly: it also doubles a backslash that stands before "x"
+// or another backslash (C:\xyz shows as C:\\xyz), so that every "\x" is an
+// escape. terminalText is for a whole message, which may be several lines
+// and hold names already escaped: it keeps LF and leaves backslashes alone.
+//
 // windows1252ToUtf8 goes the other way, for the UTF-8 outputs that show a
 // plot name or a label of the table: each byte becomes its character; the
 // five bytes that Windows-1252 leaves unassigned become U+FFFD.
@@ -29,6 +41,8 @@ size_t decodeUtf8(std::string_view text, size_t pos, uint32_t* codePoint,
                   Surrogates surrogates = Surrogates::Rejected);
 
 std::string toWindows1252(std::string_view utf8);
+std::string escapedName(std::string_view name);
+std::string terminalText(std::string_view text);
 std::string windows1252ToUtf8(std::string_view bytes);
 
 // The first count characters of a name as toWindows1252 counts them (a valid

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,78 @@ TEST(TextEncoding, Windows1252BothDirections) {
     SCOPED_TRACE(c.utf8);
     EXPECT_EQ(toWindows1252(c.utf8), c.windows1252);
     EXPECT_EQ(windows1252ToUtf8(c.windows1252), c.back);
+  }
+}
+
+TEST(TextEncoding, NamesAndMessagesShowEveryTerminalControlEscaped) {
+  struct Case {
+    std::string text, name, message;  // the input, escapedName, terminalText
+  };
+  const Case cases[] = {
+      {"Plot_1.txt", "Plot_1.txt", "Plot_1.txt"},
+      {"B\xC3\xA4ume \xE2\x82\xAC", "B\xC3\xA4ume \xE2\x82\xAC", "B\xC3\xA4ume \xE2\x82\xAC"},  // UTF-8 stays
+      {"\x1B[2J", "\\x1B[2J", "\\x1B[2J"},                                               // clear the screen
+      {"\x1B]0;Titel\x07", "\\x1B]0;Titel\\x07", "\\x1B]0;Titel\\x07"},                  // OSC window title
+      {"\x1B]8;;http://x\x1B\\a", "\\x1B]8;;http://x\\x1B\\a", "\\x1B]8;;http://x\\x1B\\a"},  // hyperlink
+      {"alt\rneu", "alt\\x0Dneu", "alt\\x0Dneu"},                                        // a bare CR
+      {"a\nb\tc", "a\\x0Ab\\x09c", "a\nb\\x09c"},                                        // LF kept in messages
+      {"\x7F", "\\x7F", "\\x7F"},                                                        // DEL
+      {"\xC2\x9B" "2J", "\\xC2\\x9B2J", "\\xC2\\x9B2J"},                                 // CSI as U+009B
+      {"\x9B" "2J", "\\x9B2J", "\\x9B2J"},                                               // the byte 0x9B alone
+      {"\xC3", "\\xC3", "\\xC3"},                                                        // cut sequence
+      {"\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF"},                                          // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},                            // surrogate
+      {"C:\\Daten\\Lauf", "C:\\Daten\\Lauf", "C:\\Daten\\Lauf"},                          // plain backslashes
+      {"C:\\xyz", "C:\\\\xyz", "C:\\xyz"},                                               // before an x
+      {"a\\\\b", "a\\\\\\b", "a\\\\b"},                                                  // before a backslash
+      {"a\\\x1B", "a\\\\\\x1B", "a\\\\x1B"},                                             // before an escape
+      {"a\\", "a\\", "a\\"},
+      {std::string("a\0b", 3), "a\\x00b", "a\\x00b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(escapedName(c.text), c.name);
+    EXPECT_EQ(terminalText(c.text), c.message);
+    EXPECT_EQ(terminalText(escapedName(c.text)), escapedName(c.text)) << "an escaped name passes a message unchanged";
+  }
+}
+
+// What a reader of the shown name does: "\\" is a backslash, "\xHH" a byte,
+// any other backslash itself.
+std::string unescapeName(const std::string& shown) {
+  std::string out;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == '\\' && i + 1 < shown.size() && shown[i + 1] == '\\') {
+      out += '\\';
+      ++i;
+    } else if (shown[i] == '\\' && i + 3 < shown.size() && shown[i + 1] == 'x') {
+      out += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      out += shown[i];
+    }
+  }
+  return out;
+}
+
+TEST(TextEncoding, EscapedNamesReadBackExactlyAndHoldNoControlByte) {
+  std::mt19937 random(11);
+  const std::string pieces[] = {"\\", "x", "a", "\x1B", "\r", "\n", "\x9B", "\xC2\x9B", "\xC3\xA4", "\xC3", "1", "B"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string name;
+    int length = std::uniform_int_distribution<int>(0, 8)(random);
+    for (int i = 0; i < length; ++i) name += pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
+    std::string shown = escapedName(name);
+    ASSERT_EQ(unescapeName(shown), name) << shown;
+    for (char c : shown) ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << shown;
+    size_t pos = 0;
+    while (pos < shown.size()) {
+      uint32_t codePoint = 0;
+      size_t n = decodeUtf8(shown, pos, &codePoint);
+      ASSERT_GT(n, 0u) << "valid UTF-8: " << shown;
+      ASSERT_FALSE(codePoint >= 0x80 && codePoint < 0xA0) << shown;
+      pos += n;
+    }
   }
 }
 

@@ -53,12 +53,32 @@ class AtomicTableSink final : public TextTableSink {
     return RunStatus{};
   }
 
+  // Both made durable first; then, under the lock that other runs take for
+  // the same, the old description goes, and the table and the new
+  // description follow. So runs onto one path that end at once leave the pair
+  // of one of them, and a crash between the renames leaves a table without
+  // description, never one with another run's.
   RunStatus commit(const RunFacts& facts) override {
     std::string error;
-    if (!table_->commit(&error)) return RunStatus::failed(messages::csvTableWriteFailed(path_, error));
-    if (!(description_->write(renderTableDescription(describe(facts)), &error) && description_->commit(&error))) {
+    if (!table_->prepare(&error)) return RunStatus::failed(messages::csvTableWriteFailed(path_, error));
+    if (!(description_->write(renderTableDescription(describe(facts)), &error) && description_->prepare(&error))) {
       return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath_, error));
     }
+    std::unique_ptr<ReplaceLock> lock = context_->fs.lockReplacing(path_, &error);
+    if (!lock) {
+      Interrupts& interrupts = context_->interrupts;
+      if (int interrupt = interrupts.received()) {
+        abandon();
+        return RunStatus{interrupts.exitStatus(interrupt), messages::csvInterrupted(interrupts.name(interrupt), path_)};
+      }
+      context_->display.showMessage(messages::csvPairUnlockable(path_, error));
+      ++context_->warnings;
+    }
+    if (!description_->removeReplaced(&error)) {
+      return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath_, error));
+    }
+    if (!table_->commit(&error)) return RunStatus::failed(messages::csvTableWriteFailed(path_, error));
+    if (!description_->commit(&error)) return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath_, error));
     return RunStatus{};
   }
 

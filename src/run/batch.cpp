@@ -88,6 +88,7 @@ class BatchRun {
     FileRows rows;
     bool ok = false;
     std::string error;
+    FailureKind failure = FailureKind::File;
   };
 
   // Outputs that would overwrite one another or an input are a usage error,
@@ -170,14 +171,15 @@ class BatchRun {
   }
 
   bool readWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-    std::unique_ptr<ReadableFile> file = fs_.openForReading(path, error);
+    FailureKind kind = FailureKind::File;  // any failure ends the run
+    std::unique_ptr<ReadableFile> file = fs_.openForReading(path, error, &kind);
     if (!file) {
       if (error->empty()) *error = messages::notRegularFile();
       return false;
     }
     char buffer[16 * 1024];
     for (;;) {
-      int64_t n = file->read(buffer, sizeof buffer, error);
+      int64_t n = file->read(buffer, sizeof buffer, error, &kind);
       if (n < 0) return false;
       if (n == 0) return true;
       bytes->append(buffer, static_cast<size_t>(n));
@@ -335,7 +337,8 @@ class BatchRun {
             options.plotName = csvPlotNames_[i];
           }
           slot.ok = readFileRows(fs_, options_.precision, files_[i].path, plotNames_[i],
-                                 &buffers[static_cast<size_t>(worker)], &slot.rows, &slot.error, options);
+                                 &buffers[static_cast<size_t>(worker)], &slot.rows, &slot.error, options,
+                                 &slot.failure);
         },
         [&](int64_t index, Slot& slot) { return takeFile(index, slot); });
     int64_t filesWritten = 0;
@@ -372,6 +375,13 @@ class BatchRun {
   bool takeFile(int64_t index, Slot& slot) {
     if (interrupts_.received() != 0) return false;  // before a file's rows, never inside them
     const InputEntry& file = files_[static_cast<size_t>(index)];
+    if (!slot.ok && slot.failure == FailureKind::Exhausted) {
+      // Out of descriptors or memory: the next files would fare no better,
+      // and skipping them would pass a broken run for a good one.
+      failure_ = RunStatus::failed(messages::inputResourcesExhausted(file.path, slot.error, summary_->filesProcessed,
+                                                                     static_cast<int64_t>(files_.size())));
+      return false;
+    }
     if (!slot.ok) {
       if (slot.error.empty()) slot.error = messages::notRegularFile();
       notices_.warn(messages::skippedVanished(file.path, slot.error));

@@ -309,6 +309,95 @@ TEST(BatchPhases, EntriesThatCannotBeReadAreWarnedAboutCountedAndGetNoRows) {
   EXPECT_EQ(f.fs.contents(Table), headerLine() + rowsOf(f.names[0], f.fs.contents("Data/Plot_1.txt")));
 }
 
+TEST(BatchPhases, RunningOutOfDescriptorsOrMemoryEndsTheRunAtTheLastWholeFile) {
+  struct Case {
+    const char* name;
+    void (*inject)(FakeFileSystem& fs);
+    TableFormat format;
+  };
+  const Case cases[] = {
+      {"open, legacy", [](FakeFileSystem& fs) { fs.openExhausted["Data/Plot_3.txt"] = "Zu viele offene Dateien"; },
+       TableFormat::Legacy},
+      {"read, legacy", [](FakeFileSystem& fs) { fs.readExhausted["Data/Plot_3.txt"] = "Nicht genug Hauptspeicher"; },
+       TableFormat::Legacy},
+      {"open, csv", [](FakeFileSystem& fs) { fs.openExhausted["Data/Plot_3.txt"] = "Zu viele offene Dateien"; },
+       TableFormat::Csv},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(5);
+    f.options.format = c.format;
+    if (c.format == TableFormat::Csv) {
+      f.fs.addDirectory("aus");
+      f.options.outputPath = "aus/t.csv";
+      f.fs.addFile("aus/t.csv", "alt\r\n");
+    }
+    c.inject(f.fs);
+    RunStatus status = f.run();
+    EXPECT_EQ(status.exitStatus, 1);
+    EXPECT_NE(status.message.find("Fehler: Die Baumliste \u201EData/Plot_3.txt\u201C kann nicht gelesen werden, "
+                                  "weil dem Programm oder dem System die Mittel dazu fehlen"),
+              std::string::npos)
+        << status.message;
+    EXPECT_EQ(f.summary.filesSkipped, 0) << "no file passes for bad";
+    EXPECT_EQ(f.summary.filesProcessed, 2);
+    if (c.format == TableFormat::Csv) {
+      EXPECT_EQ(f.fs.contents("aus/t.csv"), "alt\r\n") << "the earlier table stays";
+    } else {
+      EXPECT_EQ(f.fs.contents(Table), f.expectedRun(2));
+      EXPECT_NE(status.message.find("fertig: 2 von 5 Dateien"), std::string::npos) << status.message;
+    }
+  }
+}
+
+TEST(BatchPhases, DevicesAtTheOutputsPathsAreWrittenAndStayDevices) {
+  Fixture f;
+  f.fs.addDirectory("dev");
+  for (const char* device : {"dev/log", "dev/report", "dev/trees", "dev/csv", "dev/csv.json"}) {
+    f.fs.addEntry(device, EntryKind::Other);
+  }
+  f.options.logPath = "dev/log";
+  f.options.reportPath = "dev/report";
+  f.options.treesPath = "dev/trees";
+  f.options.format = TableFormat::Csv;
+  f.options.outputPath = "dev/csv";
+  RunStatus status = f.run();
+  ASSERT_TRUE(status.ok()) << status.message;
+  for (const char* device : {"dev/log", "dev/report", "dev/trees", "dev/csv", "dev/csv.json"}) {
+    SCOPED_TRACE(device);
+    EXPECT_EQ(f.fs.inspect(device).kind, EntryKind::Other);
+    EXPECT_FALSE(f.fs.contents(device).empty()) << "written into";
+  }
+  EXPECT_NE(f.fs.contents("dev/csv").find("Datei,"), std::string::npos);
+  EXPECT_NE(f.fs.contents("dev/report").find("<html"), std::string::npos);
+}
+
+TEST(BatchPhases, CsvTableAndDescriptionArePutInPlaceTogetherUnderTheLock) {
+  Fixture f;
+  f.options.format = TableFormat::Csv;
+  f.fs.addDirectory("aus");
+  f.options.outputPath = "aus/t.csv";
+  f.fs.addFile("aus/t.csv", "alt");
+  f.fs.addFile("aus/t.csv.json", "{}");
+  RunStatus status = f.run();
+  ASSERT_TRUE(status.ok()) << status.message;
+  // The old description goes first: between the renames there is a table
+  // without description, never a table with another run's description.
+  EXPECT_EQ(f.fs.placements(),
+            (std::vector<std::string>{"lock", "remove aus/t.csv.json", "commit aus/t.csv", "commit aus/t.csv.json",
+                                      "unlock"}));
+
+  Fixture unlocked;
+  unlocked.fs.addDirectory("aus");
+  unlocked.options = f.options;
+  unlocked.fs.replaceLockFails = "Die Operation wird nicht unterst\u00FCtzt";
+  status = unlocked.run();
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_TRUE(unlocked.display.saw("Warnung: Die Tabelle \u201Eaus/t.csv\u201C und ihre Beschreibung k\u00F6nnen "
+                                   "nicht gegen andere L\u00E4ufe gesperrt werden"));
+  EXPECT_NE(unlocked.fs.contents("aus/t.csv.json").find("\"rows\""), std::string::npos);
+}
+
 TEST(BatchPhases, MaxFilesTakesTheFirstFilesAndSaysHowManyAreLeftOut) {
   Fixture f(5);
   f.fs.addDirectory("Data/Unterordner");  // no tree list: not counted

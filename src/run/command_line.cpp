@@ -13,6 +13,7 @@
 #include "input/area_table.h"
 #include "output/csv_text.h"
 #include "platform/system.h"
+#include "platform/text_encoding.h"
 #include "run/help_wrap.h"
 #include "run/messages.h"
 
@@ -281,8 +282,9 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
     return false;
   } catch (const CLI::ParseError& e) {
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-    writeStandardError(messages::usagePrefix() + values.usageError(e, args, run.dataDir) + "\n" +
-                       messages::usageHelpHint() + "\n");
+    // The parser's own words may repeat an argument as it was given.
+    writeStandardError(terminalText(messages::usagePrefix() + values.usageError(e, args, run.dataDir) + "\n" +
+                                    messages::usageHelpHint() + "\n"));
     *exitStatus = 2;
     return false;
   }

@@ -144,15 +144,15 @@ void computeRows(std::string_view data, std::string_view plotName, FileRows* row
 
 template <typename Arith>
 bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName, ReadBuffer* buffer, FileRows* rows,
-              std::string* error, const FileRowOptions& outputs) {
-  std::unique_ptr<ReadableFile> file = fs.openForReading(path, error);
+              std::string* error, const FileRowOptions& outputs, FailureKind* failure) {
+  std::unique_ptr<ReadableFile> file = fs.openForReading(path, error, failure);
   if (!file) return false;
   RowsBuilder<Arith> builder(outputs, &rows->treeText);
   LineAssembler lines;
   auto addLine = [&](std::string_view line) { builder.addLine(line); };
   rows->isTable = false;
   for (bool first = true;; first = false) {
-    int64_t n = file->read(buffer->bytes.get(), ReadBuffer::Capacity, error);
+    int64_t n = file->read(buffer->bytes.get(), ReadBuffer::Capacity, error, failure);
     if (n < 0) return false;
     if (n == 0) break;
     if (first && isTableHeader(std::string_view(buffer->bytes.get(), std::min(static_cast<size_t>(n), TableHeaderProbeBytes)))) {
@@ -183,7 +183,8 @@ bool streamRows(FileSystem& fs, const std::string& path, const FileRows& expecte
                 const FileRowOptions& outputs, const std::function<bool(std::string_view)>& write, bool* changed,
                 std::string* error) {
   *changed = false;
-  std::unique_ptr<ReadableFile> file = fs.openForReading(path, error);
+  FailureKind kind = FailureKind::File;  // any failure here ends the run
+  std::unique_ptr<ReadableFile> file = fs.openForReading(path, error, &kind);
   if (!file) return false;
   FileRowOptions streamed = outputs;
   streamed.trees = true;
@@ -195,7 +196,7 @@ bool streamRows(FileSystem& fs, const std::string& path, const FileRows& expecte
   LineAssembler lines;
   auto addLine = [&](std::string_view line) { builder.addLine(line); };
   for (;;) {
-    int64_t n = file->read(buffer->bytes.get(), ReadBuffer::Capacity, error);
+    int64_t n = file->read(buffer->bytes.get(), ReadBuffer::Capacity, error, &kind);
     if (n < 0) return false;
     if (n == 0) break;
     lines.feed(std::string_view(buffer->bytes.get(), static_cast<size_t>(n)), addLine);
@@ -234,11 +235,15 @@ void computeFileRows(Precision precision, std::string_view data, std::string_vie
 }
 
 bool readFileRows(FileSystem& fs, Precision precision, const std::string& path, std::string_view plotName,
-                  ReadBuffer* buffer, FileRows* rows, std::string* error, const FileRowOptions& outputs) {
+                  ReadBuffer* buffer, FileRows* rows, std::string* error, const FileRowOptions& outputs,
+                  FailureKind* failure) {
+  FailureKind ignored = FailureKind::File;
+  if (!failure) failure = &ignored;
+  *failure = FailureKind::File;
   if (precision == Precision::Legacy) {
-    return readRows<LegacyArithmetic>(fs, path, plotName, buffer, rows, error, outputs);
+    return readRows<LegacyArithmetic>(fs, path, plotName, buffer, rows, error, outputs, failure);
   }
-  return readRows<DoubleArithmetic>(fs, path, plotName, buffer, rows, error, outputs);
+  return readRows<DoubleArithmetic>(fs, path, plotName, buffer, rows, error, outputs, failure);
 }
 
 void appendRowEnd(Precision precision, std::string& out, double elapsedMs) {

@@ -89,10 +89,12 @@ void computeFileRows(Precision precision, std::string_view data, std::string_vie
                      const FileRowOptions& outputs = FileRowOptions{});
 
 // Reads the file at path in blocks and fills *rows. False, with *error set to
-// the system's reason (empty when the path names no regular file), when the
-// file cannot be opened or read; *rows is then not to be used.
+// the system's reason (empty when the path names no regular file) and
+// *failure (when given) to its kind, when the file cannot be opened or read;
+// *rows is then not to be used.
 bool readFileRows(FileSystem& fs, Precision precision, const std::string& path, std::string_view plotName,
-                  ReadBuffer* buffer, FileRows* rows, std::string* error, const FileRowOptions& outputs = FileRowOptions{});
+                  ReadBuffer* buffer, FileRows* rows, std::string* error,
+                  const FileRowOptions& outputs = FileRowOptions{}, FailureKind* failure = nullptr);
 
 // Reads the file at path once more, in blocks, and hands its per-tree rows
 // to write in pieces of about TreePieceBytes (each a run of whole rows), as

@@ -13,6 +13,7 @@
 #include "display/display.h"
 #include "output/number_format.h"
 #include "platform/system.h"
+#include "platform/text_encoding.h"
 #include "run/batch.h"
 #include "run/command_line.h"
 #include "run/messages.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
   WindowFailure failure;
   std::unique_ptr<Display> display = makeDisplay(commandLine.display, &failure);
   if (!display) {
-    writeStandardError(messages::error(messages::windowUnavailable(failure)) + "\n");
+    writeStandardError(terminalText(messages::error(messages::windowUnavailable(failure))) + "\n");
     return 1;
   }
   std::unique_ptr<FileSystem> fileSystem = makeSystemFileSystem();

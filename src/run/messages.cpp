@@ -12,7 +12,8 @@
 namespace biomasse::messages {
 
 namespace {
-std::string quoted(const std::string& text) { return "\u201E" + text + "\u201C"; }
+// A name in quotation marks, shown safely on a terminal (escapedName).
+std::string quoted(const std::string& text) { return "\u201E" + escapedName(text) + "\u201C"; }
 std::string linesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Zeile" : " Zeilen"); }
 std::string filesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Datei" : " Dateien"); }
 std::string firstLineText(int64_t count, int64_t firstLine) {
@@ -435,6 +436,20 @@ std::string csvInterrupted(const std::string& signal, const std::string& path) {
   return "Der Lauf wurde abgebrochen (" + signal + "). Die Tabelle " + quoted(path) +
          " wurde nicht geschrieben; eine fr\u00FChere Datei unter diesem Namen bleibt unver\u00E4ndert.";
 }
+std::string csvPairUnlockable(const std::string& path, const std::string& reason) {
+  return "Warnung: Die Tabelle " + quoted(path) + " und ihre Beschreibung k\u00F6nnen nicht gegen andere L\u00E4ufe "
+         "gesperrt werden (" + reason + "); ein gleichzeitiger Lauf auf dieselbe Datei k\u00F6nnte eine Tabelle und "
+         "eine Beschreibung verschiedener L\u00E4ufe hinterlassen.";
+}
+std::string inputResourcesExhausted(const std::string& path, const std::string& reason, int64_t filesDone,
+                                    int64_t fileCount) {
+  return "Fehler: Die Baumliste " + quoted(path) + " kann nicht gelesen werden, weil dem Programm oder dem System "
+         "die Mittel dazu fehlen (" + reason + "); an der Datei liegt es nicht. Der Lauf ist abgebrochen; fertig: " +
+         std::to_string(filesDone) + " von " + std::to_string(fileCount) +
+         " Dateien. Eine angeh\u00E4ngte Ergebnistabelle endet mit der letzten vollst\u00E4ndigen Datei, eine neu "
+         "geschriebene bleibt, wie sie vor dem Lauf war. Abhilfe: mehr offene Dateien erlauben (ulimit -n) oder "
+         "Speicher freigeben, dann neu starten.";
+}
 std::string csvTableTitle(bool wide) {
   return wide ? "Biomasse je Fl\u00E4che und Periode (breite Tabelle)"
               : "Biomasse je Fl\u00E4che, Periode, Baumartengruppe, B\u00E4ume (alle, Toth, Fst) und Teil (lange Tabelle)";
@@ -577,6 +592,11 @@ DisplayTexts displayTexts() {
   texts.progress = ProgressLabel;
   texts.finished = "Fertig...";
   texts.connectionLost = windowConnectionLost();
+  texts.pictureTooLarge =
+      "Warnung: Das Hintergrundbild \u201E%1\u201C ist %2 x %3 Pixel gro\u00DF, mehr als das Fenster nimmt (h\u00F6chstens %4 "
+      "Pixel je Seite und %5 Pixel insgesamt); das Fenster erscheint ohne dieses Bild.";
+  texts.pictureNotPng =
+      "Warnung: Das Hintergrundbild \u201E%1\u201C ist kein lesbares PNG-Bild; das Fenster erscheint ohne dieses Bild.";
   return texts;
 }
 

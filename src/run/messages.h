@@ -117,6 +117,13 @@ std::string treesWriteFailed(const std::string& path, const std::string& reason)
 std::string inputChangedDuringRun(const std::string& path);
 // A CSV table was interrupted: the earlier file stays.
 std::string csvInterrupted(const std::string& signal, const std::string& path);
+// The CSV table and its description cannot be put in place under the lock
+// between runs (a warning: they are put in place without it).
+std::string csvPairUnlockable(const std::string& path, const std::string& reason);
+// A tree list could not be opened or read because the process or the system
+// ran out of file descriptors or memory: the run ends (the file is not bad).
+std::string inputResourcesExhausted(const std::string& path, const std::string& reason, int64_t filesDone,
+                                    int64_t fileCount);
 // The title of the description FILE.json of a wide or long CSV table.
 std::string csvTableTitle(bool wide);
 

@@ -41,12 +41,13 @@ std::string parentOfNormal(const std::string& normal) {
 enum class Found { Empty, None, Legacy, Csv };
 Found foundAt(FileSystem& fs, const std::string& path) {
   std::string error;
-  std::unique_ptr<ReadableFile> file = fs.openForReading(path, &error);
+  FailureKind kind = FailureKind::File;
+  std::unique_ptr<ReadableFile> file = fs.openForReading(path, &error, &kind);
   if (!file) return Found::Empty;
   char bytes[TableHeaderProbeBytes];
   size_t have = 0;
   while (have < sizeof bytes) {
-    int64_t n = file->read(bytes + have, sizeof bytes - have, &error);
+    int64_t n = file->read(bytes + have, sizeof bytes - have, &error, &kind);
     if (n < 0) return Found::Empty;
     if (n == 0) break;
     have += static_cast<size_t>(n);

@@ -59,7 +59,8 @@ RunStatus convertResultTable(FileSystem& fs, const std::string& tablePath, const
       checkOutputs(fs, "", {{OutputRole::ConvertedTable, tablePath}, {OutputRole::Table, outputPath}});
   if (!conflict.empty()) return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
   std::string error;
-  std::unique_ptr<ReadableFile> table = fs.openForReading(tablePath, &error);
+  FailureKind kind = FailureKind::File;  // any failure ends the conversion
+  std::unique_ptr<ReadableFile> table = fs.openForReading(tablePath, &error, &kind);
   if (!table) return RunStatus::failed(messages::tableUnreadable(tablePath, error.empty() ? messages::notRegularFile() : error));
   const bool toStandardOutput = outputPath == "-";
   std::unique_ptr<AtomicFile> csv;
@@ -87,7 +88,7 @@ RunStatus convertResultTable(FileSystem& fs, const std::string& tablePath, const
   sink.text = csvHeaderLine(resultTableCsvColumns());
   std::unique_ptr<char[]> buffer = std::make_unique<char[]>(ReadPiece);
   while (true) {
-    int64_t got = table->read(buffer.get(), ReadPiece, &error);
+    int64_t got = table->read(buffer.get(), ReadPiece, &error, &kind);
     if (got < 0) return RunStatus::failed(messages::tableUnreadable(tablePath, error));
     if (got == 0) break;
     reader.add(std::string_view(buffer.get(), static_cast<size_t>(got)));

@@ -10,6 +10,7 @@
 // then returns at once.
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/picture_header.h"
 #include "display/window_display.h"
 #include "display/window_layout.h"
 #include "platform/system.h"
@@ -81,18 +83,14 @@ struct Canvas {
   std::unique_ptr<Gdiplus::FontFamily> family;
   std::unique_ptr<Gdiplus::Font> font;
 
-  // Why it cannot draw, if it cannot.
-  std::optional<WindowFailure> open(const std::vector<std::string>& backgrounds) {
+  // Why it cannot draw, if it cannot. A background picture that is refused
+  // is passed to refused, with why.
+  std::optional<WindowFailure> open(const std::vector<std::string>& backgrounds,
+                                    const std::function<void(const PictureCheck&, const std::string&)>& refused) {
     frame = std::make_unique<Gdiplus::Bitmap>(Width, Height, PixelFormat32bppRGB);
     if (frame->GetLastStatus() != Gdiplus::Ok) return WindowFailure{WindowProblem::Library, "GDI+: Bitmap"};
     for (const std::string& path : backgrounds) {
-      std::wstring wide = win32::apiPath(path);
-      if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-      auto picture = std::make_unique<Gdiplus::Bitmap>(wide.c_str());
-      if (picture->GetLastStatus() == Gdiplus::Ok) {
-        background = std::move(picture);
-        break;
-      }
+      if (loadBackground(path, refused)) break;
     }
     for (const wchar_t* name : FontFamilies) {
       auto candidate = std::make_unique<Gdiplus::FontFamily>(name);
@@ -106,6 +104,30 @@ struct Canvas {
                                            Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
     if (font->GetLastStatus() != Gdiplus::Ok) return WindowFailure{WindowProblem::NoFont, ""};
     return std::nullopt;
+  }
+
+  // The picture's header is read first, through a handle that keeps others
+  // from writing the file until GDI+ has decoded it: a picture too large for
+  // the window is refused before GDI+ allocates its pixels. A missing file is
+  // passed over in silence.
+  bool loadBackground(const std::string& path,
+                      const std::function<void(const PictureCheck&, const std::string&)>& refused) {
+    std::wstring wide = win32::apiPath(path);
+    win32::Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    char header[PictureHeaderBytes];
+    DWORD got = 0;
+    if (!ReadFile(file.get(), header, sizeof header, &got, nullptr)) got = 0;
+    PictureCheck check = checkPictureHeader(std::string_view(header, got));
+    if (check.verdict != PictureVerdict::Usable) {
+      refused(check, path);
+      return false;
+    }
+    auto picture = std::make_unique<Gdiplus::Bitmap>(wide.c_str());
+    if (picture->GetLastStatus() != Gdiplus::Ok) return false;
+    background = std::move(picture);
+    return true;
   }
 
   void draw(const std::array<std::string, LineCount>& lines) {
@@ -300,7 +322,10 @@ class Win32WindowDisplay : public Display {
 
   // Why the window is not on the screen, if it is not.
   std::optional<WindowFailure> createWindow(const std::vector<std::string>& backgrounds) {
-    if (std::optional<WindowFailure> problem = canvas_.open(backgrounds)) return problem;
+    auto refused = [this](const PictureCheck& check, const std::string& path) {
+      if (!quiet_) printLine(refusedPictureWarning(check, path, texts_.pictureTooLarge, texts_.pictureNotPng));
+    };
+    if (std::optional<WindowFailure> problem = canvas_.open(backgrounds, refused)) return problem;
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;

@@ -1,6 +1,7 @@
 // The file system on POSIX: directories, tree-list files, the result table
 // (append in whole pieces, flock, identity by device and inode) and files
-// written atomically (a temporary file beside the path, then rename).
+// written atomically (a temporary file beside the path, then rename; a
+// device or FIFO at the path written directly instead).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -50,6 +51,13 @@ namespace {
 
 using posix::systemReason;
 
+// Errors that say the process or the system ran out of something, not that
+// the file is bad.
+FailureKind failureKindOf(int errnoValue) {
+  return errnoValue == EMFILE || errnoValue == ENFILE || errnoValue == ENOMEM ? FailureKind::Exhausted
+                                                                               : FailureKind::File;
+}
+
 FileIdentity identityOf(const struct stat& st) {
   return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
 }
@@ -98,6 +106,19 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Makes the directory entries in a directory durable (a file created or
+// renamed there).
+bool syncDirectoryOf(const std::string& path, std::string* error) {
+  int dir = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    *error = systemReason(errno);
+    return false;
+  }
+  bool ok = syncDescriptor(dir, error);
+  ::close(dir);
+  return ok;
+}
+
 class PosixReadableFile : public ReadableFile {
  public:
   explicit PosixReadableFile(int fd) : fd_(fd) {}
@@ -105,12 +126,13 @@ class PosixReadableFile : public ReadableFile {
   PosixReadableFile(const PosixReadableFile&) = delete;
   PosixReadableFile& operator=(const PosixReadableFile&) = delete;
 
-  int64_t read(char* buffer, size_t capacity, std::string* error) override {
+  int64_t read(char* buffer, size_t capacity, std::string* error, FailureKind* kind) override {
     for (;;) {
       ssize_t n = ::read(fd_, buffer, capacity);
       if (n >= 0) return n;
       if (errno == EINTR) continue;
       *error = systemReason(errno);
+      *kind = failureKindOf(errno);
       return -1;
     }
   }
@@ -203,14 +225,7 @@ class PosixAppendTarget : public AppendTarget {
     if (!syncDescriptor(fd_, error)) return false;
     if (!created_) return true;
     // The new file's name must be durable too.
-    int dir = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-      *error = systemReason(errno);
-      return false;
-    }
-    bool ok = syncDescriptor(dir, error);
-    ::close(dir);
-    return ok;
+    return syncDirectoryOf(path_, error);
   }
 
   bool close(std::string* error) override {
@@ -240,13 +255,35 @@ class PosixAppendTarget : public AppendTarget {
   EarlyWriteBack writeBack_;
 };
 
+// The file a new one replaces hands on its permission bits, and its owner
+// and group where this process may set them (root may; others may set a
+// group they belong to); the owner first, since a change of owner clears
+// the set-user-ID bit. Nothing there: the new file keeps what the umask gave.
+bool takeOverAttributes(int fd, const std::string& path, std::string* error) {
+  struct stat old;
+  if (stat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return true;
+  struct stat now;
+  if (fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Not allowed (another user's file, a group this user is not in):
+      // the new file stays this user's, as any program's new file would.
+    }
+  }
+  if (fchmod(fd, old.st_mode & 07777) != 0) {
+    *error = systemReason(errno);
+    return false;
+  }
+  return true;
+}
+
 class PosixAtomicFile : public AtomicFile {
  public:
+  // temporary empty: fd is the device or FIFO at path itself.
   PosixAtomicFile(int fd, std::string path, std::string temporary)
       : fd_(fd), path_(std::move(path)), temporary_(std::move(temporary)) {}
   ~PosixAtomicFile() override {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(temporary_.c_str());
+    if (!committed_ && !isDirect()) ::unlink(temporary_.c_str());
   }
   PosixAtomicFile(const PosixAtomicFile&) = delete;
   PosixAtomicFile& operator=(const PosixAtomicFile&) = delete;
@@ -254,34 +291,91 @@ class PosixAtomicFile : public AtomicFile {
   bool write(std::string_view text, std::string* error) override {
     size_t written = 0;
     if (fd_ < 0 || !posix::writeAll(fd_, text, &written, error)) return false;
-    writeBack_.wrote(fd_, text.size());
+    if (!isDirect()) writeBack_.wrote(fd_, text.size());
     return true;
   }
 
-  bool commit(std::string* error) override {
+  bool prepare(std::string* error) override {
+    if (prepared_) return true;
     if (fd_ < 0) return false;
-    bool ok = syncDescriptor(fd_, error);
+    bool ok = isDirect() || takeOverAttributes(fd_, path_, error);
+    ok = ok && syncDescriptor(fd_, error);
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && ok) {
       *error = systemReason(errno);
       ok = false;
     }
-    if (ok && ::rename(temporary_.c_str(), path_.c_str()) != 0) {
-      *error = systemReason(errno);
-      ok = false;
-    }
-    committed_ = ok;
+    prepared_ = ok;
     return ok;
+  }
+
+  bool commit(std::string* error) override {
+    if (!prepare(error)) return false;
+    if (isDirect()) {
+      committed_ = true;
+      return true;
+    }
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+      *error = systemReason(errno);
+      return false;
+    }
+    committed_ = true;
+    // The new name durable too; the file is in place either way.
+    return syncDirectoryOf(path_, error);
+  }
+
+  bool isDirect() const override { return temporary_.empty(); }
+
+  bool removeReplaced(std::string* error) override {
+    if (isDirect()) return true;
+    struct stat st;
+    // Only a file this one would replace: never a device put there meanwhile.
+    if (lstat(path_.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return true;
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+      *error = systemReason(errno);
+      return false;
+    }
+    return true;
   }
 
  private:
   int fd_;
   std::string path_;
   std::string temporary_;
+  bool prepared_ = false;  // durable and closed
   bool committed_ = false;
   EarlyWriteBack writeBack_;
 };
+
+// flock on the directory: held by one process at a time, released by the
+// system when the process ends however it ends.
+class PosixReplaceLock : public ReplaceLock {
+ public:
+  explicit PosixReplaceLock(int fd) : fd_(fd) {}
+  ~PosixReplaceLock() override { ::close(fd_); }
+  PosixReplaceLock(const PosixReplaceLock&) = delete;
+  PosixReplaceLock& operator=(const PosixReplaceLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Opens a device or FIFO that stands at path to write into it as a shell's
+// redirection would, but without waiting for a FIFO's reader: a FIFO that
+// nobody reads is an error at once (ENXIO). -1 with errno set on failure.
+int openDevice(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
 
 class PosixFileSystem : public FileSystem {
  public:
@@ -347,12 +441,14 @@ class PosixFileSystem : public FileSystem {
     return info;
   }
 
-  std::unique_ptr<ReadableFile> openForReading(const std::string& path, std::string* error) override {
+  std::unique_ptr<ReadableFile> openForReading(const std::string& path, std::string* error,
+                                               FailureKind* kind) override {
     // O_NONBLOCK keeps a FIFO that took the file's place since the listing
     // from blocking the run; the check below then turns it away.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
       *error = systemReason(errno);
+      *kind = failureKindOf(errno);
       return nullptr;
     }
     struct stat st;
@@ -392,6 +488,13 @@ class PosixFileSystem : public FileSystem {
   // exclusively), so that two runs writing the same path at once never
   // write into one file: the later rename wins, with a whole file.
   std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) override {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      int fd = openDevice(path);
+      if (fd >= 0) return std::make_unique<PosixAtomicFile>(fd, path, "");
+      *error = systemReason(errno);
+      return nullptr;
+    }
     static std::atomic<uint32_t> serial{0};
     const std::string stem = path + ".tmp-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -402,6 +505,26 @@ class PosixFileSystem : public FileSystem {
     }
     *error = systemReason(errno);
     return nullptr;
+  }
+
+  std::unique_ptr<ReplaceLock> lockReplacing(const std::string& path, std::string* error) override {
+    int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      *error = systemReason(errno);
+      return nullptr;
+    }
+    // Polls, as the table's lock does, so that an interrupt ends the wait.
+    constexpr int PollMs = 5;
+    for (;;) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<PosixReplaceLock>(fd);
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK || posix::receivedInterrupt() != 0) {
+        *error = errno == EWOULDBLOCK ? std::string() : systemReason(errno);
+        ::close(fd);
+        return nullptr;
+      }
+      sleepUnlessInterrupted(PollMs);
+    }
   }
 
   std::string absolutePath(const std::string& path) override {

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -200,18 +204,20 @@ TEST(PosixFileSystem, InspectAndOpenForReadingTellWhatAnEntryIs) {
   EXPECT_EQ(fs->inspect(dir.path + "/fehlt").kind, EntryKind::Missing);
 
   std::string error;
-  std::unique_ptr<ReadableFile> file = fs->openForReading(dir.path + "/datei", &error);
+  FailureKind kind = FailureKind::Exhausted;
+  std::unique_ptr<ReadableFile> file = fs->openForReading(dir.path + "/datei", &error, &kind);
   ASSERT_TRUE(file) << error;
   char buffer[16];
-  EXPECT_EQ(file->read(buffer, sizeof buffer, &error), 6);
+  EXPECT_EQ(file->read(buffer, sizeof buffer, &error, &kind), 6);
   EXPECT_EQ(std::string(buffer, 6), "Inhalt");
-  EXPECT_EQ(file->read(buffer, sizeof buffer, &error), 0);
+  EXPECT_EQ(file->read(buffer, sizeof buffer, &error, &kind), 0);
   // A FIFO in a file's place neither blocks nor passes for a file.
   error = "x";
-  EXPECT_FALSE(fs->openForReading(dir.path + "/fifo", &error));
+  EXPECT_FALSE(fs->openForReading(dir.path + "/fifo", &error, &kind));
   EXPECT_TRUE(error.empty()) << "no system reason for what is no regular file";
-  EXPECT_FALSE(fs->openForReading(dir.path + "/fehlt", &error));
+  EXPECT_FALSE(fs->openForReading(dir.path + "/fehlt", &error, &kind));
   EXPECT_FALSE(error.empty());
+  EXPECT_EQ(kind, FailureKind::File) << "a missing file is the file's fault";
 }
 
 TEST(PosixFileSystem, AtomicFileReplacesWholeOrLeavesTheOldFile) {
@@ -276,6 +282,173 @@ TEST(PosixFileSystem, AtomicFilesOfOnePathAtOnceNeverMix) {
   ASSERT_TRUE(a->commit(&error)) << error;
   EXPECT_EQ(readFile(path), first);
   EXPECT_TRUE(testsupport::temporaryFilesOf(path).empty());
+}
+
+}  // namespace
+}  // namespace biomasse
+
+namespace biomasse {
+namespace {
+
+struct stat statOf(const std::string& path) {
+  struct stat st = {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Writes text to path as an output is written, and commits it.
+void writeOutput(FileSystem& fs, const std::string& path, const std::string& text) {
+  std::string error;
+  std::unique_ptr<AtomicFile> file = fs.createAtomically(path, &error);
+  ASSERT_TRUE(file) << path << ": " << error;
+  ASSERT_TRUE(file->write(text, &error)) << error;
+  ASSERT_TRUE(file->commit(&error)) << error;
+}
+
+TEST(PosixFileSystem, DevicesAndFifosAtAnOutputsPathAreWrittenNeverReplaced) {
+  TempDir dir;
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
+  // A character device of the test's own: the null device's numbers.
+  const std::string null = dir.path + "/null";
+  if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs root";
+  writeOutput(*fs, null, "Protokoll\n");
+  EXPECT_TRUE(S_ISCHR(statOf(null).st_mode)) << "still the device";
+  EXPECT_EQ(statOf(null).st_rdev, makedev(1, 3));
+  EXPECT_TRUE(testsupport::temporaryFilesOf(null).empty());
+
+  // A FIFO with a reader gets every byte.
+  const std::string fifo = dir.path + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = readFile(fifo); });
+  std::string error;
+  std::unique_ptr<AtomicFile> file;
+  // The reader opens the FIFO when its thread gets to it.
+  for (int i = 0; i < 2000 && !file; ++i) {
+    file = fs->createAtomically(fifo, &error);
+    if (!file) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!file || !file->isDirect()) {
+    ADD_FAILURE() << "the FIFO is not written directly: " << error;
+    close(open(fifo.c_str(), O_WRONLY));  // lets the reader end
+    reader.join();
+    return;
+  }
+  std::string text(300000, 'x');  // more than the pipe holds
+  ASSERT_TRUE(file->write(text, &error)) << error;
+  ASSERT_TRUE(file->commit(&error)) << error;
+  file.reset();
+  reader.join();
+  EXPECT_EQ(received, text);
+  EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
+  EXPECT_TRUE(testsupport::temporaryFilesOf(fifo).empty());
+
+  // A FIFO nobody reads is an error at once, not a wait without end.
+  error.clear();
+  EXPECT_FALSE(fs->createAtomically(fifo, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
+}
+
+TEST(PosixFileSystem, ReplacedFileKeepsItsPermissionBitsAndGroup) {
+  TempDir dir;
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
+  struct Case {
+    mode_t mode;
+    bool otherGroup;  // a group not the process's own (root only)
+  };
+  for (Case c : {Case{0600, false}, Case{0640, true}, Case{0444, false}, Case{0755, false}}) {
+    SCOPED_TRACE(std::to_string(c.mode));
+    const std::string path = dir.path + "/tabelle-" + std::to_string(c.mode) + ".csv";
+    testsupport::writeFile(path, "alt\n");
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    gid_t group = getegid();
+    if (c.otherGroup && geteuid() == 0) {
+      group = 4321;
+      ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
+    }
+    writeOutput(*fs, path, "neu\n");
+    EXPECT_EQ(readFile(path), "neu\n");
+    EXPECT_EQ(statOf(path).st_mode & 07777, c.mode);
+    EXPECT_EQ(statOf(path).st_gid, group);
+  }
+  // A new file gets what the umask leaves of 0666.
+  mode_t mask = umask(022);
+  writeOutput(*fs, dir.path + "/neu.csv", "x");
+  umask(mask);
+  EXPECT_EQ(statOf(dir.path + "/neu.csv").st_mode & 07777, 0644u);
+}
+
+TEST(PosixFileSystem, ReplaceLockIsHeldByOneAtATimeAndItsWaitEndsOnAnInterrupt) {
+  TempDir dir;
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
+  InterruptScope interrupts;
+  std::string error;
+  std::unique_ptr<ReplaceLock> first = fs->lockReplacing(dir.path + "/a.csv", &error);
+  ASSERT_TRUE(first) << error;
+  std::atomic<bool> secondHeld{false};
+  std::thread waiter([&] {
+    std::string waitError;
+    std::unique_ptr<ReplaceLock> second = fs->lockReplacing(dir.path + "/b.csv", &waitError);
+    EXPECT_TRUE(second) << waitError;
+    secondHeld = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(secondHeld) << "one lock per directory";
+  first.reset();
+  waiter.join();
+  EXPECT_TRUE(secondHeld);
+
+  first = fs->lockReplacing(dir.path + "/a.csv", &error);
+  ASSERT_TRUE(first) << error;
+  std::thread interrupter([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    raise(SIGINT);
+  });
+  error = "x";
+  EXPECT_FALSE(fs->lockReplacing(dir.path + "/a.csv", &error));
+  EXPECT_EQ(error, "") << "interrupted, not failed";
+  interrupter.join();
+}
+
+TEST(PosixFileSystem, RemoveReplacedTakesOnlyAFileAway) {
+  TempDir dir;
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
+  std::string error;
+  const std::string path = dir.path + "/a.csv.json";
+  testsupport::writeFile(path, "{}");
+  std::unique_ptr<AtomicFile> file = fs->createAtomically(path, &error);
+  ASSERT_TRUE(file && file->write("{\"neu\": 1}", &error) && file->prepare(&error)) << error;
+  ASSERT_TRUE(file->removeReplaced(&error)) << error;
+  EXPECT_FALSE(testsupport::fileExists(path));
+  ASSERT_TRUE(file->removeReplaced(&error)) << "nothing there: nothing to do";
+  ASSERT_TRUE(file->commit(&error)) << error;
+  EXPECT_EQ(readFile(path), "{\"neu\": 1}");
+}
+
+TEST(PosixFileSystem, RunningOutOfDescriptorsIsToldFromABadFile) {
+  TempDir dir;
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
+  testsupport::writeFile(dir.path + "/datei", "x");
+  // Every descriptor the limit allows taken, then one more file to open.
+  struct rlimit limit = {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  struct rlimit low = limit;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  std::string error;
+  FailureKind kind = FailureKind::File;
+  std::unique_ptr<ReadableFile> file = fs->openForReading(dir.path + "/datei", &error, &kind);
+  for (int fd : taken) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  EXPECT_FALSE(file);
+  EXPECT_EQ(kind, FailureKind::Exhausted) << error;
+  EXPECT_FALSE(error.empty());
+  kind = FailureKind::Exhausted;
+  EXPECT_FALSE(fs->openForReading(dir.path + "/fehlt", &error, &kind));
+  EXPECT_EQ(kind, FailureKind::File);
 }
 
 }  // namespace

@@ -26,8 +26,14 @@ std::string parentOf(const std::string& path) {
 
 class FakeReadableFile : public ReadableFile {
  public:
-  explicit FakeReadableFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  int64_t read(char* buffer, size_t capacity, std::string*) override {
+  FakeReadableFile(std::string bytes, std::string exhausted)
+      : bytes_(std::move(bytes)), exhausted_(std::move(exhausted)) {}
+  int64_t read(char* buffer, size_t capacity, std::string* error, FailureKind* kind) override {
+    if (!exhausted_.empty()) {
+      *error = exhausted_;
+      *kind = FailureKind::Exhausted;
+      return -1;
+    }
     size_t n = std::min(capacity, bytes_.size() - pos_);
     std::copy_n(bytes_.data() + pos_, n, buffer);
     pos_ += n;
@@ -36,6 +42,7 @@ class FakeReadableFile : public ReadableFile {
 
  private:
   std::string bytes_;
+  std::string exhausted_;  // the reason the first read fails with
   size_t pos_ = 0;
 };
 
@@ -130,41 +137,81 @@ class FakeAppendTarget : public AppendTarget {
 
 class FakeAtomicFile : public AtomicFile {
  public:
-  FakeAtomicFile(FakeFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {
+  FakeAtomicFile(FakeFileSystem& fs, std::string path, bool direct) : fs_(fs), path_(std::move(path)), direct_(direct) {
+    if (direct_) return;
     std::lock_guard<std::mutex> lock(fs_.mutex_);
     fs_.entries_[temporary()] = FakeEntry{EntryKind::RegularFile, "", fs_.nextId_++, ""};
   }
   ~FakeAtomicFile() override {
-    if (committed_) return;
+    if (committed_ || direct_) return;
     std::lock_guard<std::mutex> lock(fs_.mutex_);
     fs_.entries_.erase(temporary());
   }
   bool write(std::string_view text, std::string*) override {
     std::lock_guard<std::mutex> lock(fs_.mutex_);
-    fs_.entries_[temporary()].bytes += text;
+    fs_.entries_[direct_ ? path_ : temporary()].bytes += text;
     return true;
+  }
+  bool prepare(std::string* error) override {
+    std::lock_guard<std::mutex> lock(fs_.mutex_);
+    return prepareLocked(error);
   }
   bool commit(std::string* error) override {
     std::lock_guard<std::mutex> lock(fs_.mutex_);
-    auto fails = fs_.commitFails.find(path_);
-    if (fails != fs_.commitFails.end() && !fails->second.empty()) {
-      *error = fails->second;
-      return false;
-    }
+    if (!prepareLocked(error)) return false;
+    committed_ = true;
+    if (direct_) return true;
     auto node = fs_.entries_.extract(temporary());
     node.key() = path_;
     fs_.entries_.erase(path_);
     fs_.entries_.insert(std::move(node));
-    committed_ = true;
+    fs_.placements_.push_back("commit " + path_);
+    return true;
+  }
+  bool isDirect() const override { return direct_; }
+  bool removeReplaced(std::string*) override {
+    std::lock_guard<std::mutex> lock(fs_.mutex_);
+    auto it = fs_.entries_.find(path_);
+    if (direct_ || it == fs_.entries_.end() || it->second.kind != EntryKind::RegularFile) return true;
+    fs_.entries_.erase(it);
+    fs_.placements_.push_back("remove " + path_);
     return true;
   }
 
  private:
   std::string temporary() const { return path_ + ".tmp"; }
+  // Needs fs_.mutex_.
+  bool prepareLocked(std::string* error) {
+    if (prepared_) return true;
+    auto fails = fs_.commitFails.find(path_);
+    if (fails != fs_.commitFails.end() && !fails->second.empty()) {
+      *error = fails->second;
+      return false;
+    }
+    prepared_ = true;
+    return true;
+  }
 
   FakeFileSystem& fs_;
   std::string path_;
+  bool direct_;
+  bool prepared_ = false;
   bool committed_ = false;
+};
+
+class FakeReplaceLock : public ReplaceLock {
+ public:
+  explicit FakeReplaceLock(FakeFileSystem& fs) : fs_(fs) {
+    std::lock_guard<std::mutex> lock(fs_.mutex_);
+    fs_.placements_.push_back("lock");
+  }
+  ~FakeReplaceLock() override {
+    std::lock_guard<std::mutex> lock(fs_.mutex_);
+    fs_.placements_.push_back("unlock");
+  }
+
+ private:
+  FakeFileSystem& fs_;
 };
 
 void FakeFileSystem::addDirectory(const std::string& path) {
@@ -247,25 +294,36 @@ EntryInfo FakeFileSystem::inspect(const std::string& spelled) {
   return info;
 }
 
-std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const std::string& path, std::string* error) {
+std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const std::string& path, std::string* error,
+                                                             FailureKind* kind) {
   std::lock_guard<std::mutex> lock(mutex_);
   opened_.push_back(path);
   if (interruptAtOpen == static_cast<int>(opened_.size()) && interrupts) interrupts->raise(FakeInterrupts::Sigint);
   auto fails = openFails.find(path);
   if (fails != openFails.end() && !fails->second.empty()) {
     *error = fails->second;
+    *kind = FailureKind::File;
+    return nullptr;
+  }
+  auto exhausted = openExhausted.find(path);
+  if (exhausted != openExhausted.end() && !exhausted->second.empty()) {
+    *error = exhausted->second;
+    *kind = FailureKind::Exhausted;
     return nullptr;
   }
   auto it = entries_.find(path);
   if (it == entries_.end()) {
     *error = NoSuchFile;
+    *kind = FailureKind::File;
     return nullptr;
   }
   if (it->second.kind != EntryKind::RegularFile || openFindsNoFile.count(path) != 0) {
     error->clear();
     return nullptr;
   }
-  auto file = std::make_unique<FakeReadableFile>(it->second.bytes);
+  auto readFails = readExhausted.find(path);
+  auto file = std::make_unique<FakeReadableFile>(it->second.bytes,
+                                                 readFails == readExhausted.end() ? std::string() : readFails->second);
   auto change = changeAfterOpen.find(path);
   if (change != changeAfterOpen.end()) {
     it->second.bytes = change->second;
@@ -305,7 +363,29 @@ std::unique_ptr<AtomicFile> FakeFileSystem::createAtomically(const std::string& 
       return nullptr;
     }
   }
-  return std::make_unique<FakeAtomicFile>(*this, path);
+  bool direct = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(path);
+    direct = it != entries_.end() && it->second.kind == EntryKind::Other;
+  }
+  return std::make_unique<FakeAtomicFile>(*this, path, direct);
+}
+
+std::unique_ptr<ReplaceLock> FakeFileSystem::lockReplacing(const std::string&, std::string* error) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!replaceLockFails.empty()) {
+      *error = replaceLockFails;
+      return nullptr;
+    }
+  }
+  return std::make_unique<FakeReplaceLock>(*this);
+}
+
+std::vector<std::string> FakeFileSystem::placements() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return placements_;
 }
 
 std::string FakeFileSystem::absolutePath(const std::string& path) {

@@ -6,8 +6,11 @@
 // not needed). listDirectory lists a directory's direct entries in reverse
 // name order, so that a caller that forgets to sort shows it. Files opened
 // for appending see every later change of their bytes in files[path] and the
-// other way round. The injected failures below act on the next calls that
-// match; each field says when it fires.
+// other way round. An entry added with addEntry(path, EntryKind::Other)
+// stands for a device or FIFO: createAtomically writes into it directly
+// (its bytes collect what was written) and never replaces it. The injected
+// failures below act on the next calls that match; each field says when it
+// fires.
 //
 // Thread-safety: all calls may come from several threads at once (the run's
 // workers open and read files in parallel); set the fields up before.
@@ -79,6 +82,8 @@ class FakeFileSystem : public FileSystem {
   std::string listFails;                             // listDirectory fails with this reason
   std::map<std::string, std::string> openFails;      // openForReading(path) fails
   std::set<std::string> openFindsNoFile;             // openForReading(path) finds no regular file there
+  std::map<std::string, std::string> openExhausted;  // openForReading(path) fails: out of descriptors
+  std::map<std::string, std::string> readExhausted;  // the first read of path fails: out of memory
   std::map<std::string, std::string> appendOpenFails;  // openForAppending(path) fails
   std::map<std::string, std::string> createFails;    // createAtomically(path) fails
   std::map<std::string, std::string> commitFails;    // commit of the atomic file for path fails
@@ -93,6 +98,7 @@ class FakeFileSystem : public FileSystem {
   int lockBusyPolls = 0;           // lock() finds the lock taken this many times
   int interruptAfterLockPolls = 0; // the n-th time lock() finds it taken, interrupts->raise(Sigint)
   bool lockFails = false;          // lock() fails
+  std::string replaceLockFails;    // lockReplacing fails with this reason
   FakeInterrupts* interrupts = nullptr;  // lock waits end on it; interruptAfterAppends raises it
   int interruptAfterAppends = 0;   // after the n-th append, interrupts->raise(Sigint)
   int interruptAtOpen = 0;         // the n-th openForReading raises it first
@@ -106,12 +112,16 @@ class FakeFileSystem : public FileSystem {
   int syncs() const { return syncs_; }
   int directorySyncs() const { return directorySyncs_; }
   std::vector<std::string> opened() const;  // paths opened for reading, in order
+  // What was put in place, in order: "lock", "unlock", "remove PATH" (an old
+  // file removed by removeReplaced), "commit PATH".
+  std::vector<std::string> placements() const;
 
   bool listDirectory(const std::string& dir, std::vector<std::string>* names, std::string* error) override;
   EntryInfo inspect(const std::string& path) override;
-  std::unique_ptr<ReadableFile> openForReading(const std::string& path, std::string* error) override;
+  std::unique_ptr<ReadableFile> openForReading(const std::string& path, std::string* error, FailureKind* kind) override;
   std::unique_ptr<AppendTarget> openForAppending(const std::string& path, std::string* error) override;
   std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) override;
+  std::unique_ptr<ReplaceLock> lockReplacing(const std::string& path, std::string* error) override;
   std::string absolutePath(const std::string& path) override;
   // The path lexically normalised ("/fake/" taken off, so relative paths stay
   // relative); folded to lower case with caseInsensitive.
@@ -121,6 +131,7 @@ class FakeFileSystem : public FileSystem {
  private:
   friend class FakeAppendTarget;
   friend class FakeAtomicFile;
+  friend class FakeReplaceLock;
 
   mutable std::mutex mutex_;
   std::set<std::string> directories_;
@@ -130,6 +141,7 @@ class FakeFileSystem : public FileSystem {
   int syncs_ = 0;
   int directorySyncs_ = 0;
   std::vector<std::string> opened_;
+  std::vector<std::string> placements_;
 };
 
 }  // namespace biomasse::testing

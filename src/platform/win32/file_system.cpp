@@ -32,6 +32,25 @@ constexpr size_t MaxTransfer = size_t{1} << 30;
 // same lock of another run, never a reader or the run's own appends.
 constexpr uint64_t LockOffset = uint64_t{1} << 62;
 
+// Errors that say the process or the system ran out of something, not that
+// the file is bad.
+FailureKind failureKindOf(DWORD code) {
+  switch (code) {
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_NONPAGED_SYSTEM_RESOURCES:
+    case ERROR_PAGED_SYSTEM_RESOURCES:
+    case ERROR_NOT_ENOUGH_QUOTA:
+    case ERROR_WORKING_SET_QUOTA:
+    case ERROR_COMMITMENT_LIMIT:
+      return FailureKind::Exhausted;
+    default:
+      return FailureKind::File;
+  }
+}
+
 FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   FileIdentity identity;
   identity.device = info.dwVolumeSerialNumber;
@@ -73,13 +92,14 @@ class WindowsReadableFile : public ReadableFile {
  public:
   explicit WindowsReadableFile(Handle handle) : handle_(std::move(handle)) {}
 
-  int64_t read(char* buffer, size_t capacity, std::string* error) override {
+  int64_t read(char* buffer, size_t capacity, std::string* error, FailureKind* kind) override {
     DWORD done = 0;
     DWORD piece = static_cast<DWORD>(std::min(capacity, MaxTransfer));
     if (ReadFile(handle_.get(), buffer, piece, &done, nullptr)) return done;
     DWORD code = GetLastError();
     if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return 0;
     *error = systemReason(code);
+    *kind = failureKindOf(code);
     return -1;
   }
 
@@ -217,10 +237,11 @@ class WindowsAppendTarget : public AppendTarget {
 
 class WindowsAtomicFile : public AtomicFile {
  public:
+  // temporary empty: handle is the device or pipe at path itself.
   WindowsAtomicFile(Handle handle, std::wstring temporary, std::wstring path)
       : handle_(std::move(handle)), temporary_(std::move(temporary)), path_(std::move(path)) {}
   ~WindowsAtomicFile() override {
-    if (committed_) return;
+    if (committed_ || isDirect()) return;
     handle_.reset();
     DeleteFileW(temporary_.c_str());
   }
@@ -230,12 +251,31 @@ class WindowsAtomicFile : public AtomicFile {
     return writeAll(handle_.get(), text, &written, error);
   }
 
-  bool commit(std::string* error) override {
-    if (!FlushFileBuffers(handle_.get()) || !handle_.reset()) {
+  bool prepare(std::string* error) override {
+    if (prepared_) return true;
+    // A console or NUL takes no flush; a pipe's would wait for its reader.
+    if ((!isDirect() && !FlushFileBuffers(handle_.get())) || !handle_.reset()) {
       *error = systemReason(GetLastError());
       return false;
     }
-    if (!MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    prepared_ = true;
+    return true;
+  }
+
+  bool commit(std::string* error) override {
+    if (!prepare(error)) return false;
+    if (isDirect()) {
+      committed_ = true;
+      return true;
+    }
+    // ReplaceFileW hands the replaced file's security descriptor (its
+    // permissions), attributes and creation time on to the new one, as
+    // POSIX does with the permission bits; with no file to replace (or a
+    // file system that cannot), the rename alone.
+    if (!ReplaceFileW(path_.c_str(), temporary_.c_str(), nullptr,
+                      REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                      nullptr, nullptr) &&
+        !MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       *error = systemReason(GetLastError());
       return false;
     }
@@ -243,12 +283,63 @@ class WindowsAtomicFile : public AtomicFile {
     return true;
   }
 
+  bool isDirect() const override { return temporary_.empty(); }
+
+  bool removeReplaced(std::string* error) override {
+    if (isDirect()) return true;
+    DWORD attributes = GetFileAttributesW(path_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    if (!DeleteFileW(path_.c_str())) {
+      DWORD code = GetLastError();
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+      *error = systemReason(code);
+      return false;
+    }
+    return true;
+  }
+
  private:
   Handle handle_;
   std::wstring temporary_;
   std::wstring path_;
+  bool prepared_ = false;  // flushed and closed
   bool committed_ = false;
 };
+
+// A named mutex per directory: held by one process at a time; when its
+// holder ends without releasing it, the next waiter gets it (abandoned).
+class WindowsReplaceLock : public ReplaceLock {
+ public:
+  explicit WindowsReplaceLock(Handle mutex) : mutex_(std::move(mutex)) {}
+  ~WindowsReplaceLock() override { ReleaseMutex(mutex_.get()); }
+
+ private:
+  Handle mutex_;
+};
+
+// The mutex's name for the directory a path lies in: its full path, upper
+// case (as NTFS compares names), hashed (FNV-1a, 64 bits), in the session's
+// namespace and the global one alike through "Global\".
+std::wstring replaceLockName(const std::string& path) {
+  std::wstring wide = toWide(path);
+  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size + 1, L'\0');
+  DWORD written = size == 0 ? 0 : GetFullPathNameW(wide.c_str(), size + 1, full.data(), nullptr);
+  full.resize(written > 0 && written <= size ? written : 0);
+  if (full.empty()) full = wide;
+  size_t slash = full.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) full.resize(slash);
+  CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (wchar_t c : full) {
+    hash ^= static_cast<uint16_t>(c);
+    hash *= 0x100000001b3u;
+  }
+  wchar_t digits[17];
+  for (int i = 15; i >= 0; --i, hash >>= 4) digits[i] = L"0123456789abcdef"[hash & 15];
+  digits[16] = L'\0';
+  return std::wstring(L"Global\\biomasse-ersetzen-") + digits;
+}
 
 class WindowsFileSystem : public FileSystem {
  public:
@@ -320,13 +411,16 @@ class WindowsFileSystem : public FileSystem {
     return info;
   }
 
-  std::unique_ptr<ReadableFile> openForReading(const std::string& path, std::string* error) override {
+  std::unique_ptr<ReadableFile> openForReading(const std::string& path, std::string* error,
+                                               FailureKind* kind) override {
     // Others may go on reading, writing, renaming and deleting the file
     // while the run reads it, as on POSIX.
     Handle handle(CreateFileW(apiPath(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!handle.valid()) {
-      *error = systemReason(GetLastError());
+      DWORD code = GetLastError();
+      *error = systemReason(code);
+      *kind = failureKindOf(code);
       return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info;
@@ -367,6 +461,16 @@ class WindowsFileSystem : public FileSystem {
   // CREATE_NEW), so that two runs writing the same path at once never write
   // into one file: the later replacement wins, with a whole file.
   std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) override {
+    // A device (NUL, CON, a COM port) or a named pipe is written directly.
+    // GetFileType tells it only through a handle; for a regular file this
+    // handle is closed again at once and the file left as it is.
+    {
+      Handle existing(CreateFileW(apiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (existing.valid() && GetFileType(existing.get()) != FILE_TYPE_DISK) {
+        return std::make_unique<WindowsAtomicFile>(std::move(existing), std::wstring(), apiPath(path));
+      }
+    }
     static std::atomic<uint32_t> serial{0};
     const std::string stem = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-";
     DWORD code = ERROR_FILE_EXISTS;
@@ -381,6 +485,28 @@ class WindowsFileSystem : public FileSystem {
     }
     *error = systemReason(code);
     return nullptr;
+  }
+
+  std::unique_ptr<ReplaceLock> lockReplacing(const std::string& path, std::string* error) override {
+    Handle mutex(CreateMutexW(nullptr, FALSE, replaceLockName(path).c_str()));
+    if (!mutex.valid()) {
+      *error = systemReason(GetLastError());
+      return nullptr;
+    }
+    // Polls, as the table's lock does, so that an interrupt ends the wait.
+    constexpr DWORD PollMs = 5;
+    for (;;) {
+      DWORD result = WaitForSingleObject(mutex.get(), PollMs);
+      if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) return std::make_unique<WindowsReplaceLock>(std::move(mutex));
+      if (result != WAIT_TIMEOUT) {
+        *error = systemReason(GetLastError());
+        return nullptr;
+      }
+      if (interruptCode() != 0) {
+        error->clear();
+        return nullptr;
+      }
+    }
   }
 
   std::string absolutePath(const std::string& path) override {

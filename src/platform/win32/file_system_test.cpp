@@ -81,13 +81,14 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 std::string readAll(FileSystem& fs, const std::string& path) {
   std::string error;
-  std::unique_ptr<ReadableFile> file = fs.openForReading(path, &error);
+  FailureKind kind = FailureKind::File;
+  std::unique_ptr<ReadableFile> file = fs.openForReading(path, &error, &kind);
   EXPECT_TRUE(file) << path << ": " << error;
   if (!file) return "";
   std::string bytes;
   char buffer[7];  // small, so that reading in pieces is exercised
   for (;;) {
-    int64_t n = file->read(buffer, sizeof buffer, &error);
+    int64_t n = file->read(buffer, sizeof buffer, &error, &kind);
     EXPECT_GE(n, 0) << error;
     if (n <= 0) break;
     bytes.append(buffer, static_cast<size_t>(n));
