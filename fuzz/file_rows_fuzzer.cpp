@@ -21,9 +21,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "input/line_assembler.h"
@@ -74,8 +74,8 @@ bool rowsFromFile(Precision precision, std::string_view data, std::string_view p
 }
 
 bool isNumberByte(char c) {
-  return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == '#' || c == 'I' ||
-         c == 'N' || c == 'F' || c == 'D' || c == 'Q' || c == 'A';
+  return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == '#' || c == 'I' || c == 'N' ||
+         c == 'F' || c == 'D' || c == 'Q' || c == 'A';
 }
 
 void checkRow(const std::string& row, std::string_view plotName, int period) {
@@ -133,8 +133,8 @@ bool csvRecordSizes(const std::string& text, std::vector<size_t>* sizes) {
   return !quoted && (text.empty() || text.back() == '\n');
 }
 
-void checkCsvOutputs(Precision precision, std::string_view data, std::string_view entryName,
-                     std::string_view plotName, const FileRows& legacy) {
+void checkCsvOutputs(Precision precision, std::string_view data, std::string_view entryName, std::string_view plotName,
+                     const FileRows& legacy) {
   std::string fileName = csvFileName(entryName), csvPlot = csvPlotName(plotName);
   FileRowOptions outputs{TableFormat::Csv, true, fileName, csvPlot};
   FileRows rows;
@@ -169,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::string_view entryName = input.substr(2, nameLength);
   std::string data(input.substr(2 + nameLength));
   if ((options & 6) == 6 && data.size() >= 3) {
-    size_t at = (size_t{static_cast<unsigned char>(data[0])} | size_t{static_cast<unsigned char>(data[1])} << 8) % data.size();
+    size_t at = (size_t{static_cast<unsigned char>(data[0])} | size_t{static_cast<unsigned char>(data[1])} << 8) %
+                data.size();
     size_t count = static_cast<size_t>(static_cast<unsigned char>(data[2])) * 1024;
     char fill = static_cast<unsigned char>(data[at]) < 0x20 && data[at] != '\t' ? ' ' : data[at];
     data.insert(at, count, fill);

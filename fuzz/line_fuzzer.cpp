@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "input/number_reader.h"
 #include "input/line_assembler.h"
 #include "input/line_splitter.h"
+#include "input/number_reader.h"
 #include "input/tree_line.h"
 
 using namespace biomasse;
@@ -121,7 +121,8 @@ void checkTreeLine(std::string_view line) {
   check(tree.fstFlag == truncateToInt32(leadingNumber(fst)), "Fst flag", line);
   check(tree.deadFlag == truncateToInt32(leadingNumber(dead)), "dead flag", line);
   // Tenths, where given, are those of the value read.
-  for (auto [value, tenths] : {std::pair{tree.diameter, tree.diameterTenths}, std::pair{tree.height, tree.heightTenths}}) {
+  for (auto [value, tenths] :
+       {std::pair{tree.diameter, tree.diameterTenths}, std::pair{tree.height, tree.heightTenths}}) {
     check(tenths >= -1 && tenths < TenthsCount, "tenths in range", line);
     if (tenths >= 0) check(sameDouble(value, static_cast<float>(tenths / 10.0)), "tenths of the value read", line);
   }
@@ -161,8 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                      assembled[i] == whole.substr(0, LineAssembler::HeadKept) +
                                          whole.substr(whole.size() - LineAssembler::TailKept);
     check(same || shortened, "LineAssembler keeps the line, or a long line's head and tail", whole);
-    check(sameTree(parseTreeLine(assembled[i]), parseTreeLine(whole)), "an assembled line parses as the whole",
-          whole);
+    check(sameTree(parseTreeLine(assembled[i]), parseTreeLine(whole)), "an assembled line parses as the whole", whole);
   }
 
   for (const std::string& line : expected) {

@@ -194,9 +194,9 @@ std::vector<Reader> readers() {
 }
 
 // Skips (or, where the readers are required, fails) when one is missing.
-#define REQUIRE_READER(reader)                                                                              \
-  if ((reader).program.empty()) {                                                                          \
-    if (readersRequired()) FAIL() << (reader).name << " is missing (script/test installs it)";              \
+#define REQUIRE_READER(reader)                                                                               \
+  if ((reader).program.empty()) {                                                                            \
+    if (readersRequired()) FAIL() << (reader).name << " is missing (script/test installs it)";               \
     GTEST_SKIP() << (reader).name << " is not installed (script/test installs r-base-core, python3-pandas)"; \
   }
 
@@ -219,12 +219,12 @@ struct AnalysisRun {
     options.minTrees = 10;
     options.maxTrees = 40;
     if (!plotgen::writePlots(data, 12, 5, options)) ADD_FAILURE() << "cannot write plots";
-    writeFile(data + "/Z_Grenzfall.txt", treeLine(1, 1, 20, 0) + treeLine(3, 5, -4, 20) +
-                                             treeLine(5, 1, 20, 0, 0, 1) + treeLine(11, 2, 30, 25));
+    writeFile(data + "/Z_Grenzfall.txt",
+              treeLine(1, 1, 20, 0) + treeLine(3, 5, -4, 20) + treeLine(5, 1, 20, 0, 0, 1) + treeLine(11, 2, 30, 25));
     writeFile(data + "/Fl\u00E4che,Nord.txt", treeLine(1, 4, 31.5, 22) + treeLine(2, 4, 32, 23));
-    writeFile(data + "/Y_Reihenfolge.txt", treeLine(1, 1, 20, 18) + treeLine(3, 2, 25, 20) +
-                                               treeLine(1, 3, 22, 19) + treeLine(3, 0, 25, 20) +
-                                               treeLine(4, 9, 28, 24, 1, 0) + treeLine(12, 1, 20, 20));
+    writeFile(data + "/Y_Reihenfolge.txt", treeLine(1, 1, 20, 18) + treeLine(3, 2, 25, 20) + treeLine(1, 3, 22, 19) +
+                                               treeLine(3, 0, 25, 20) + treeLine(4, 9, 28, 24, 1, 0) +
+                                               treeLine(12, 1, 20, 20));
     writeFile(data + "/README.txt", "Baumlisten des Versuchs\r\n");
     files = 16;
     auto run = [&](std::vector<std::string> args) {
@@ -324,9 +324,8 @@ TEST(AnalysisOutputs, RAndPandasReadTheSemicolonDialectAsTheStandardOne) {
   AnalysisRun run;
   ASSERT_TRUE(run.ok()) << run.errors();
   std::string excel = run.root / "excel.csv";
-  RunResult semicolons = runBiomasse({"--display", "none", "--format", "csv", "--csv-dialect", "semikolon", "-o",
-                                      excel, "Data"},
-                                     run.root.path());
+  RunResult semicolons = runBiomasse(
+      {"--display", "none", "--format", "csv", "--csv-dialect", "semikolon", "-o", excel, "Data"}, run.root.path());
   ASSERT_EQ(semicolons.exitStatus, 0) << semicolons.err;
   for (const Reader& reader : readers()) {
     SCOPED_TRACE(reader.name);
@@ -385,15 +384,15 @@ TEST(AnalysisOutputs, RAndPandasReadTheLongTableAsNumbers) {
   ValueColumns columns = valueColumnsOf(run.legacyHeader());
   std::map<std::string, size_t> positionOf;
   for (size_t c = 0; c < columns.names.size(); ++c) positionOf[columns.names[c]] = columns.positions[c];
-  const std::vector<std::string> expectedNames = {"Datei", "Plot_Name", "Periode", "Gruppe",
-                                                  "Baeume", "Teil", "Spalte", "Wert_t"};
+  const std::vector<std::string> expectedNames = {"Datei",  "Plot_Name", "Periode", "Gruppe",
+                                                  "Baeume", "Teil",      "Spalte",  "Wert_t"};
   for (const Reader& reader : readers()) {
     SCOPED_TRACE(reader.name);
     REQUIRE_READER(reader);
     ReaderResult read = reader.read(run.tidy);
     EXPECT_EQ(read.names, expectedNames);
-    EXPECT_EQ(read.types, (std::vector<std::string>{reader.text, reader.text, reader.integer, reader.text,
-                                                    reader.text, reader.text, reader.text, reader.numeric}));
+    EXPECT_EQ(read.types, (std::vector<std::string>{reader.text, reader.text, reader.integer, reader.text, reader.text,
+                                                    reader.text, reader.text, reader.numeric}));
     ASSERT_EQ(read.rows, legacy.size() * Values);
     ASSERT_EQ(read.values.size(), read.rows);
     std::set<std::string> groups;
@@ -460,8 +459,8 @@ TEST(AnalysisOutputs, DescriptionBesideTheTableIsAValidTableSchema) {
   // The semicolon dialect and the values per hectare, described as written.
   for (std::string format : {"csv", "long"}) {
     std::string table = run.root / ("excel_" + format + ".csv");
-    RunResult written = runBiomasse({"--display", "none", "--format", format, "--csv-dialect", "semikolon",
-                                     "--flaeche", "0,5", "-o", table, "Data"},
+    RunResult written = runBiomasse({"--display", "none", "--format", format, "--csv-dialect", "semikolon", "--flaeche",
+                                     "0,5", "-o", table, "Data"},
                                     run.root.path());
     ASSERT_EQ(written.exitStatus, 0) << written.err;
     RunResult checked = runProgram(python, {check, table + ".json"});
@@ -590,8 +589,8 @@ TEST(AnalysisOutputs, EarlierOutputsInTheDataDirectoryAreNotReadAsTreeLists) {
   ScratchDir root;
   makeDir(root / "Data");
   ASSERT_TRUE(plotgen::writePlots(root / "Data", 3, 4));
-  std::vector<std::string> args = {"--display", "none", "--format", "long", "-o", "Data/lang.csv",
-                                   "--trees", "Data/baeume.csv", "Data"};
+  std::vector<std::string> args = {"--display",     "none",    "--format",        "long", "-o",
+                                   "Data/lang.csv", "--trees", "Data/baeume.csv", "Data"};
   RunResult first = runBiomasse(args, root.path());
   ASSERT_EQ(first.exitStatus, 0) << first.err;
   std::string table = readFile(root / "Data/lang.csv"), trees = readFile(root / "Data/baeume.csv");
@@ -628,8 +627,8 @@ TEST(AnalysisOutputs, FailedAndInterruptedRunsLeaveTheEarlierCsvUntouched) {
   // A file-size limit far below the new table: the write fails.
   ProgramSetup setup;
   setup.fileSizeLimit = static_cast<int64_t>(earlier.size()) * 4;
-  RunResult failed = runProgramWithSetup(
-      BIOMASSE_BINARY, {"--display", "none", "--format", "long", "-o", wide, "Data"}, root.path(), setup);
+  RunResult failed = runProgramWithSetup(BIOMASSE_BINARY, {"--display", "none", "--format", "long", "-o", wide, "Data"},
+                                         root.path(), setup);
   EXPECT_EQ(failed.exitStatus, 1) << failed.err;
   EXPECT_TRUE(contains(failed.err, "Fehler:")) << failed.err;
   EXPECT_EQ(readFile(wide), earlier);

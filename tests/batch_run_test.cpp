@@ -150,7 +150,10 @@ TEST(BatchRun, StandardOutputTakesTheTable) {
 
 TEST(BatchRun, PlotNamesAreWrittenInWindows1252) {
   Fixture fixture(0);
-  writeFile(fixture.data + "/B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC" "ck_1.txt", treeLine(1, 4, 20, 18));
+  writeFile(fixture.data +
+                "/B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC"
+                "ck_1.txt",
+            treeLine(1, 4, 20, 18));
   writeFile(fixture.data + "/k.txt", treeLine(1, 4, 20, 18));
   writeFile(fixture.data + "/\xFF\xFE.txt", treeLine(1, 4, 20, 18));
   RunResult run = runBiomasse({"Data"}, fixture.root.path());
@@ -197,9 +200,10 @@ TEST(BatchRun, ChoosingTheInputsWarnsOfWhatTheNextRunWouldTrip) {
   for (const std::string& warning :
        {std::string("Warnung: Das Datenverzeichnis \u201EData\u201C enth\u00E4lt 5 Baumlisten; verarbeitet werden nur "
                     "die ersten 4 (--max-files), 1 bleibt unber\u00FCcksichtigt.\n"),
-        std::string("Warnung: 2 Dateien tragen in der Ergebnistabelle denselben Fl\u00E4chennamen \u201EBestand_No\u201C "
-                    "(die ersten 10 Zeichen des Dateinamens): \u201EData/Bestand_Nord_001.txt\u201C, "
-                    "\u201EData/Bestand_Nord_002.txt\u201C."),
+        std::string(
+            "Warnung: 2 Dateien tragen in der Ergebnistabelle denselben Fl\u00E4chennamen \u201EBestand_No\u201C "
+            "(die ersten 10 Zeichen des Dateinamens): \u201EData/Bestand_Nord_001.txt\u201C, "
+            "\u201EData/Bestand_Nord_002.txt\u201C."),
         std::string("Warnung: Das Protokoll (--log) \u201EData/hinweise.txt\u201C liegt im Datenverzeichnis"),
         std::string("Warnung: Der Bericht (--report) \u201EData/bericht.html\u201C liegt im Datenverzeichnis"),
         std::string("Warnung: Die Ergebnistabelle (-o) \u201EData/andere.txt\u201C liegt im Datenverzeichnis")}) {
@@ -222,7 +226,8 @@ TEST(BatchRun, NegativeHeightGivesTheNegativeIndefinite) {
     ASSERT_EQ(lines.size(), 12u);
     std::vector<std::string> plot = splitFields(lines[1]);
     // Gesamt: total, Ag, Bg; Fichte (fields 13 to 15) the same.
-    for (size_t field : std::initializer_list<size_t>{3, 4, 5, 13, 14, 15}) EXPECT_EQ(plot[field], "-1.#IND") << "field " << field;
+    for (size_t field : std::initializer_list<size_t>{3, 4, 5, 13, 14, 15})
+      EXPECT_EQ(plot[field], "-1.#IND") << "field " << field;
     EXPECT_EQ(plot[12], "Fichte");
   }
 }
@@ -274,8 +279,7 @@ TEST(CommandLine, UsageErrorsAreGermanAndNameTheOption) {
       {{"--jobs", "1025"}, "--jobs (-j) erwartet " + wholeJobs + ", nicht \u201E1025\u201C."},
       {{"-qj"}, "--jobs (-j) erwartet " + wholeJobs + "; der Wert fehlt."},
       {{"-j", "2", "-j", "3"}, "--jobs (-j) ist mehr als einmal angegeben; jede Option gilt nur einmal."},
-      {{"--display", "fernseher"},
-       "--display erwartet auto, window, terminal oder none, nicht \u201Efernseher\u201C."},
+      {{"--display", "fernseher"}, "--display erwartet auto, window, terminal oder none, nicht \u201Efernseher\u201C."},
       {{"-o"}, "--output (-o) erwartet " + outputs + "; der Wert fehlt."},
       {{"-o", "--quiet", "Data"}, "--output (-o) erwartet " + outputs + ", nicht \u201E--quiet\u201C."},
       {{"--report", "-x"}, "--report erwartet einen Dateinamen, nicht \u201E-x\u201C."},
@@ -292,8 +296,8 @@ TEST(CommandLine, UsageErrorsAreGermanAndNameTheOption) {
     EXPECT_FALSE(fileExists(fixture.data + "/Zdatei_schreiben.txt"));
   }
   // The bounds themselves and the words in any case are accepted.
-  for (std::vector<std::string> args : {std::vector<std::string>{"-n", "9223372036854775807"},
-                                        {"--precision", "DOUBLE", "-j", "1024", "-n", "0"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"-n", "9223372036854775807"}, {"--precision", "DOUBLE", "-j", "1024", "-n", "0"}}) {
     args.insert(args.end(), {"-q", "-o", "-", "Data"});
     RunResult run = runBiomasse(args, fixture.root.path());
     EXPECT_EQ(run.exitStatus, 0) << args[0] << " " << args[1] << ": " << run.err;

@@ -25,9 +25,8 @@ TEST(Concurrency, RunsIntoOneTableStayWholeAndReadersAreNeverHeldUp) {
 
   std::vector<std::unique_ptr<BackgroundProgram>> runs;
   for (int i = 0; i < Runs; ++i) {
-    runs.push_back(std::make_unique<BackgroundProgram>(BIOMASSE_BINARY,
-                                                       std::vector<std::string>{"-j", "2", "--display", "none", "Data"},
-                                                       root.path(), EnvChanges{}));
+    runs.push_back(std::make_unique<BackgroundProgram>(
+        BIOMASSE_BINARY, std::vector<std::string>{"-j", "2", "--display", "none", "Data"}, root.path(), EnvChanges{}));
   }
   // Readers while the runs write: each must finish at once, and what it read
   // must stay the start of the table, which is only ever appended to.

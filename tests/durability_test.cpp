@@ -56,8 +56,9 @@ TEST(Durability, TableCutAtAnyByteGetsALineEndAndAWarningBeforeTheNextRun) {
     writeFile(dir.table, before);
     RunResult run = dir.append();
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_NE(run.err.find("Warnung: Die Ergebnisdatei \u201E" + dir.table + "\u201C endete nicht mit einem Zeilenende"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("Warnung: Die Ergebnisdatei \u201E" + dir.table + "\u201C endete nicht mit einem Zeilenende"),
+        std::string::npos)
         << run.err;
     expectRunAppendedWhole(readFile(dir.table), before, dir.reference);
   }

@@ -222,8 +222,8 @@ TEST(Faults, EntriesThatGoAwayBetweenListingAndReadingAreWarnedAboutAndCounted) 
   RunDir dir(60, smallPlots());
   // The table goes to a pipe that the test leaves full, so the run stops
   // after its first few files and waits while the entries change.
-  BackgroundProgram program(BIOMASSE_BINARY, {"-j", "1", "--display", "none", "-o", "-", "Data"}, dir.root.path(),
-                            {}, true);
+  BackgroundProgram program(BIOMASSE_BINARY, {"-j", "1", "--display", "none", "-o", "-", "Data"}, dir.root.path(), {},
+                            true);
   std::string table = program.readOutput(TimeoutMs, biomasse::headerLine().size());
   ASSERT_EQ(table, biomasse::headerLine()) << program.errorOutput();
 
@@ -257,8 +257,8 @@ TEST(Faults, EntriesThatGoAwayBetweenListingAndReadingAreWarnedAboutAndCounted) 
 struct StoppedRun {
   RunDir dir{800};
   std::string table = dir.root / "tabelle.txt";
-  BackgroundProgram program{BIOMASSE_BINARY, {"-j", "1", "--display", "none", "-o", table, "Data"},
-                            dir.root.path(), {}};
+  BackgroundProgram program{
+      BIOMASSE_BINARY, {"-j", "1", "--display", "none", "-o", table, "Data"}, dir.root.path(), {}};
 
   bool stopAfterFirstRows() {
     int64_t header = static_cast<int64_t>(biomasse::headerLine().size());
@@ -313,11 +313,8 @@ TEST(Faults, SignalEndsTheRunWithWholeLinesAndSaysSo) {
     bool toPipe;  // the table on standard output, into a pipe that is full when the signal comes
   };
   std::vector<Case> cases = {
-      {SIGINT, 130, "Strg+C", false},
-      {SIGTERM, 143, "SIGTERM", false},
-      {SIGHUP, 129, "Terminal geschlossen", false},
-      {SIGINT, 130, "Strg+C", true},
-      {SIGTERM, 143, "SIGTERM", true},
+      {SIGINT, 130, "Strg+C", false}, {SIGTERM, 143, "SIGTERM", false}, {SIGHUP, 129, "Terminal geschlossen", false},
+      {SIGINT, 130, "Strg+C", true},  {SIGTERM, 143, "SIGTERM", true},
   };
   RunDir dir(800);
   for (const Case& c : cases) {
@@ -330,7 +327,8 @@ TEST(Faults, SignalEndsTheRunWithWholeLinesAndSaysSo) {
     if (c.toPipe) {
       table = program.readOutput(TimeoutMs, biomasse::headerLine().size() + 1);
     } else {
-      ASSERT_TRUE(waitUntil([&] { return fileSize(path) > static_cast<int64_t>(biomasse::headerLine().size()); }, TimeoutMs));
+      ASSERT_TRUE(
+          waitUntil([&] { return fileSize(path) > static_cast<int64_t>(biomasse::headerLine().size()); }, TimeoutMs));
     }
     program.kill(c.signal);
     if (c.toPipe) table += program.readOutput(TimeoutMs);
@@ -355,8 +353,8 @@ TEST(Faults, SignalAtAnyMomentLeavesOnlyWholeLines) {
     int delayMs = std::uniform_int_distribution<int>(0, 250)(random);
     SCOPED_TRACE("signal after " + std::to_string(delayMs) + " ms");
     std::string path = dir.root / "tabelle.txt";
-    BackgroundProgram program(BIOMASSE_BINARY, {"-j", "4", "--display", "none", "-o", path, "Data"},
-                              dir.root.path(), {});
+    BackgroundProgram program(BIOMASSE_BINARY, {"-j", "4", "--display", "none", "-o", path, "Data"}, dir.root.path(),
+                              {});
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     program.kill(attempt % 2 ? SIGTERM : SIGINT);
     RunResult run;
@@ -534,7 +532,8 @@ TEST(Faults, HundredThousandFilesAreListedAndReadInBoundedMemory) {
   // directory yet), then the first 2500 into the table.
   std::vector<Case> cases = {
       {{"--display", "none", "-n", "100000", "-o", "/dev/null", "Data"},
-       "100000 Dateien verarbeitet, 1100000 Zeilen geschrieben", false},
+       "100000 Dateien verarbeitet, 1100000 Zeilen geschrieben",
+       false},
       {{"--display", "none", "Data"}, "2500 Dateien verarbeitet, 27500 Zeilen geschrieben", true},
   };
   for (const Case& c : cases) {

@@ -39,11 +39,10 @@ struct ReportRun : PlotDir {
   std::string page = root / "bericht.html";
   RunResult run;
   ReportRun() : PlotDir(30, reportPlots(), 11) {
-    writeFile(data + "/Z_Grenzfall.txt",
-              treeLine(1, 1, 20, 0) +              // Fichte of height 0: period 1 infinite
-              treeLine(3, 5, -4, 20) +             // Buche of negative diameter: NaN
-              treeLine(5, 1, 20, 0, 0, 1) +        // a dead Fichte of height 0: Toth infinite
-              treeLine(11, 2, 30, 25) + treeLine(11, 1, 20, 0));
+    writeFile(data + "/Z_Grenzfall.txt", treeLine(1, 1, 20, 0) +            // Fichte of height 0: period 1 infinite
+                                             treeLine(3, 5, -4, 20) +       // Buche of negative diameter: NaN
+                                             treeLine(5, 1, 20, 0, 0, 1) +  // a dead Fichte of height 0: Toth infinite
+                                             treeLine(11, 2, 30, 25) + treeLine(11, 1, 20, 0));
     // No tree line at all: its rows are in the table, but it is in no mean.
     writeFile(data + "/README.txt", "Baumlisten des Versuchs\r\nPeriode  Art\r\n");
     run = runBiomasse({"--report", "bericht.html", "Data"}, root.path());
@@ -138,8 +137,8 @@ TEST(RunReport, PageParsesLoadsNothingAndShowsTheNumbersOfTheTable) {
   // Well-formed (the page is XHTML-compatible HTML), by a parser of its own.
   std::string python = findOnPath("python3");
   ASSERT_FALSE(python.empty()) << "python3 is needed to parse the page (script/test installs it)";
-  RunResult parse = runProgram(python, {"-c", "import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])",
-                                        fixture.page});
+  RunResult parse = runProgram(python,
+                               {"-c", "import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])", fixture.page});
   EXPECT_EQ(parse.exitStatus, 0) << parse.err;
 
   EXPECT_EQ(occurrences(page, "<svg"), 6u);
@@ -196,8 +195,9 @@ TEST(RunReport, PageParsesLoadsNothingAndShowsTheNumbersOfTheTable) {
   EXPECT_EQ(leftOutNote(page, "totholz"), tothLeftOut);
 
   // The histogram: every finite plot total of periods 1 and 11 in its bin.
-  std::regex binPattern("<tr data-low=\"([^\"]+)\" data-high=\"([^\"]+)\">.*?data-bin-period=\"1\" data-value=\"([^\"]+)"
-                        "\">.*?data-bin-period=\"11\" data-value=\"([^\"]+)\"");
+  std::regex binPattern(
+      "<tr data-low=\"([^\"]+)\" data-high=\"([^\"]+)\">.*?data-bin-period=\"1\" data-value=\"([^\"]+)"
+      "\">.*?data-bin-period=\"11\" data-value=\"([^\"]+)\"");
   std::vector<double> edges;
   std::vector<int> first, last;
   for (std::sregex_iterator it(page.begin(), page.end(), binPattern), end; it != end; ++it) {
@@ -291,10 +291,17 @@ TEST(RunReport, HeadlessChromiumDrawsThePage) {
   std::string screenshot = std::string(BIOMASSE_BUILD_DIR) + "/report.png";
   unlink(screenshot.c_str());
   // A closed network: nothing to fetch, nothing to report home.
-  std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                   "--hide-scrollbars", "--user-data-dir=" + profile.path(),
-                                   "--screenshot=" + screenshot, "--window-size=1200,2000"};
+  std::vector<std::string> args = {"--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--hide-scrollbars",
+                                   "--user-data-dir=" + profile.path(),
+                                   "--screenshot=" + screenshot,
+                                   "--window-size=1200,2000"};
   if (geteuid() == 0) args.push_back("--no-sandbox");  // Chromium's sandbox refuses to run as root
   args.push_back("file://" + fixture.page);
   std::string program = chromium;

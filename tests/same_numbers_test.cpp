@@ -29,8 +29,8 @@ TEST(SameNumbers, EveryOutputEqualsWithoutTheProcessorsFmaAndAvx2) {
       std::string outputs[2], trees[2];
       for (int run = 0; run < 2; ++run) {
         const std::string stem = root / (std::string(run == 0 ? "plain-" : "without-") + precision + "-" + format);
-        std::vector<std::string> args = {"-q", "--display", "none", "--precision", precision, "--format", format,
-                                         "-o", stem + ".out"};
+        std::vector<std::string> args = {"-q",       "--display", "none", "--precision", precision,
+                                         "--format", format,      "-o",   stem + ".out"};
         if (std::string(format) == "csv") args.insert(args.end(), {"--trees", stem + ".trees.csv"});
         args.push_back(data);
         RunResult result = runProgramWithEnv(BIOMASSE_BINARY, args, "", run == 0 ? EnvChanges{} : withoutFmaAndAvx2);

@@ -66,8 +66,8 @@ struct TerminalRun {
 
   // The shell command of the pane: the run, then its exit status.
   std::string command(const std::string& extra = "") const {
-    return "trap : INT; cd " + quoted(root.path()) + " && " + quoted(BIOMASSE_BINARY) +
-           " -j 1 --display terminal -o " + quoted(fifo) + extra + " Data; echo \"[exit $?]\"; sleep 600";
+    return "trap : INT; cd " + quoted(root.path()) + " && " + quoted(BIOMASSE_BINARY) + " -j 1 --display terminal -o " +
+           quoted(fifo) + extra + " Data; echo \"[exit $?]\"; sleep 600";
   }
 
   // Reads what the run wrote, a little (about half a file's rows) every

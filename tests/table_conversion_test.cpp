@@ -35,8 +35,8 @@ std::string earlierProgramRow(const std::string& header) {
     if (name == "Gesamt 1ha") {
       row += "Gesamt";
     } else if (name == "Art") {
-      row += splitFields("Fichte\tTanne\tKiefer\tL\xE4rche\tBuche\tEiche\tDouglasie\tEdellaubholz\tLaubholz")
-          [(i - 12) / 10];
+      row += splitFields(
+          "Fichte\tTanne\tKiefer\tL\xE4rche\tBuche\tEiche\tDouglasie\tEdellaubholz\tLaubholz")[(i - 12) / 10];
     } else if (name == "Time (sec)") {
       row += "Time (sek):";
     } else if (name == "G t/ha") {

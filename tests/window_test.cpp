@@ -126,7 +126,8 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
     Picture expected;
     switch (c.background) {
       case Background::Committed:
-        env.push_back("BIOMASSE_DATA_DIR=" + std::string(biomasse::build::SourceDataDir));  // not an older installed copy
+        env.push_back("BIOMASSE_DATA_DIR=" +
+                      std::string(biomasse::build::SourceDataDir));  // not an older installed copy
         expected = committedBackground();
         break;
       case Background::NoPicture:
@@ -146,7 +147,8 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
     ASSERT_NE(window, 0u) << program.errorOutput();
 
     Picture shot;
-    bool fertig = screenshotUntil(window, &shot, [](const Picture& p) { return showsText(p, "Fertig...", TextX, 324); });
+    bool fertig = screenshotUntil(window, &shot,
+                                  [](const Picture& p) { return showsText(p, "Fertig...", TextX, 324); });
     savePicture(shot, buildPath("window-" + c.name + ".png"));
     ASSERT_TRUE(fertig) << "no \"Fertig...\" at (238, 324); see " << buildPath("window-" + c.name + ".png");
     EXPECT_GE(backgroundMatch(shot, expected), 0.97);
@@ -215,8 +217,8 @@ TEST_F(WindowTest, CloseRequestDuringTheRunLetsItWriteEveryRowAndThenEnds) {
     RunDirectory run(Plots);
     // The table goes into a pipe that the test leaves unread for now: the run
     // stalls after a few files, in the middle of its work.
-    BackgroundProgram program(BIOMASSE_BINARY, {"--display", "window", "-j", "1", "-o", "-", "Data"},
-                              run.root.path(), desktop(), true);
+    BackgroundProgram program(BIOMASSE_BINARY, {"--display", "window", "-j", "1", "-o", "-", "Data"}, run.root.path(),
+                              desktop(), true);
     Window window = screen.findWindow("Biomasse");
     ASSERT_NE(window, 0u) << program.errorOutput();
     // Reading a little at a time lets the run go on in small steps, so that
@@ -250,8 +252,8 @@ TEST_F(WindowTest, CloseRequestDuringTheRunLetsItWriteEveryRowAndThenEnds) {
 TEST_F(WindowTest, LosingTheDisplayDuringTheRunLeavesTheRunUnharmed) {
   constexpr int Plots = 300;
   RunDirectory run(Plots);
-  BackgroundProgram program(BIOMASSE_BINARY, {"--display", "window", "-j", "1", "-o", "-", "Data"},
-                            run.root.path(), desktop(), true);
+  BackgroundProgram program(BIOMASSE_BINARY, {"--display", "window", "-j", "1", "-o", "-", "Data"}, run.root.path(),
+                            desktop(), true);
   ASSERT_NE(screen.findWindow("Biomasse"), 0u) << program.errorOutput();
   screen.stop();  // the X server goes away in the middle of the run
   std::string table = program.readOutput(TimeoutMs);
@@ -352,8 +354,8 @@ TEST(WindowBackground, ThePanelBehindTheTextIsDarkAndCalm) {
   struct Area {
     std::string name;
     Box box;
-    int brightest;   // no channel above this, so white text reads well
-    int variation;   // largest difference of a channel from the area's first pixel
+    int brightest;  // no channel above this, so white text reads well
+    int variation;  // largest difference of a channel from the area's first pixel
   };
   std::vector<Area> areas = {
       {"text block", {238, 324, 400, 412}, 50, 8},

@@ -122,16 +122,20 @@ std::string bare(std::string line) { return line.substr(0, line.size() - 2); }
 
 TEST_F(WineTest, EdgeCaseFilesAndUmlautNamesGiveTheSameTable) {
   RunDirectory input;
-  std::string trees = treeLine(1, 1, 24.3, 27.4) + treeLine(1, 5, 31.0, 25.2, 1) +
-                      treeLine(2, 3, 18.7, 16.1, 0, 1) + treeLine(3, 9, 12.2, 11.0);
+  std::string trees = treeLine(1, 1, 24.3, 27.4) + treeLine(1, 5, 31.0, 25.2, 1) + treeLine(2, 3, 18.7, 16.1, 0, 1) +
+                      treeLine(3, 9, 12.2, 11.0);
   std::string nul = "x";
   nul += '\0';
   struct Case {
     std::string name, bytes;
   };
   const std::vector<Case> cases = {
-      {"B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC" "ck_1.txt", trees},
-      {"Fl\xC3\xA4" "che_\xE2\x82\xAC_\xC3\x9F.txt", trees},
+      {"B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC"
+       "ck_1.txt",
+       trees},
+      {"Fl\xC3\xA4"
+       "che_\xE2\x82\xAC_\xC3\x9F.txt",
+       trees},
       {"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC.txt", trees},
       {"a_LF_only.txt", bare(treeLine(1, 2, 22.0, 20.0)) + "\n" + bare(treeLine(4, 6, 40.0, 28.0)) + "\n"},
       {"b_CR_only.txt", bare(treeLine(1, 7, 35.0, 30.0)) + "\r" + bare(treeLine(2, 8, 25.0, 22.0)) + "\r"},
@@ -146,7 +150,8 @@ TEST_F(WineTest, EdgeCaseFilesAndUmlautNamesGiveTheSameTable) {
       {"k_utf16.txt", std::string("\xFF\xFE", 2) + std::string("1\0 \0 \0", 6)},
       {"l_long_line.txt", std::string(200000, '7') + "\r\n" + trees},
       {"m_exponent_fields.txt", "     1         1   2.4e1  2.7E1  12.3    86 0.0464  21.9    1     0  14.6   6.34\r\n"},
-      {"n_tabs_and_signs.txt", "\t1\t\t\t\t\t\t\t1   +24.3  -27.4  12.3    86 0.0464  21.9    1     0  14.6   6.34\r\n"},
+      {"n_tabs_and_signs.txt",
+       "\t1\t\t\t\t\t\t\t1   +24.3  -27.4  12.3    86 0.0464  21.9    1     0  14.6   6.34\r\n"},
       {"o_eleven_periods_and_more.txt", treeLine(11, 9, 50.0, 35.0) + treeLine(12, 9, 50.0, 35.0)},
   };
   for (const Case& c : cases) input.add(c.name, c.bytes);
@@ -169,7 +174,8 @@ std::string comparable(std::string text, const std::string& root) {
   std::replace(windowsRoot.begin(), windowsRoot.end(), '/', '\\');
   std::string jsonRoot = std::regex_replace(windowsRoot, std::regex(R"(\\)"), R"(\\)");
   for (const std::string& from : {jsonRoot, windowsRoot, root}) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) text.replace(at, from.size(), "START");
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+      text.replace(at, from.size(), "START");
   }
   text = std::regex_replace(text, std::regex(R"(\\\\)"), "/");  // a separator in JSON
   std::replace(text.begin(), text.end(), '\\', '/');
@@ -192,8 +198,9 @@ TEST_F(WineTest, LogAndReportAreTheSameButForPathsAndTimes) {
       std::filesystem::remove_all(copy->data);
       copyTree(input.data, copy->data);
     }
-    const std::vector<std::string> args = {"--display", "none", "--precision", precision, "--log", "hinweise.txt",
-                                           "--report", "bericht.html", "-o", "tabelle.txt", "Data"};
+    const std::vector<std::string> args = {"--display", "none",         "--precision", precision,
+                                           "--log",     "hinweise.txt", "--report",    "bericht.html",
+                                           "-o",        "tabelle.txt",  "Data"};
     RunResult linux = runBiomasse(args, linuxCopy.root.path());
     RunResult windows = runWindows(args, windowsCopy.root.path());
     ASSERT_EQ(linux.exitStatus, 0) << linux.err;
@@ -224,8 +231,9 @@ TEST_F(WineTest, CsvLongAndPerTreeFilesAreTheSameBytes) {
         std::filesystem::remove_all(copy->data);
         copyTree(input.data, copy->data);
       }
-      const std::vector<std::string> args = {"--display", "none", "--precision", precision, "--format", format,
-                                             "-o", "tabelle.csv", "--trees", "baeume.csv", "Data"};
+      const std::vector<std::string> args = {"--display", "none",       "--precision", precision,
+                                             "--format",  format,       "-o",          "tabelle.csv",
+                                             "--trees",   "baeume.csv", "Data"};
       RunResult linux = runBiomasse(args, linuxCopy.root.path());
       RunResult windows = runWindows(args, windowsCopy.root.path());
       ASSERT_EQ(linux.exitStatus, 0) << linux.err;
@@ -252,7 +260,9 @@ TEST_F(WineTest, PerHectareSpreadsheetTablesAreTheSameBytes) {
   plotgen::PlotOptions options;
   ASSERT_TRUE(plotgen::writePlots(input.data, 40, 13, options));
   input.add("L\xC3\xA4rche_1.txt", treeLine(1, 4, 31.5, 22) + treeLine(2, 4, 32, 0));
-  std::string areas = "Datei;Fl\xE4" "che_ha\r\nL\xE4rche_1.txt;0,3\r\n";
+  std::string areas =
+      "Datei;Fl\xE4"
+      "che_ha\r\nL\xE4rche_1.txt;0,3\r\n";
   for (int i = 1; i <= 40; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "Plot_%05d;0,%02d\r\n", i, 7 + i);
@@ -264,9 +274,9 @@ TEST_F(WineTest, PerHectareSpreadsheetTablesAreTheSameBytes) {
     copyTree(input.data, copy->data);
     writeFile(copy->root / "flaechen.csv", areas);
   }
-  const std::vector<std::string> args = {"--display", "none", "--format", "csv", "--csv-dialect", "semikolon",
-                                         "--flaechen", "flaechen.csv", "-o", "tabelle.csv", "--trees", "baeume.csv",
-                                         "Data"};
+  const std::vector<std::string> args = {"--display", "none",       "--format",     "csv", "--csv-dialect",
+                                         "semikolon", "--flaechen", "flaechen.csv", "-o",  "tabelle.csv",
+                                         "--trees",   "baeume.csv", "Data"};
   RunResult linux = runBiomasse(args, linuxCopy.root.path());
   RunResult windows = runWindows(args, windowsCopy.root.path());
   ASSERT_EQ(linux.exitStatus, 0) << linux.err;
@@ -277,7 +287,8 @@ TEST_F(WineTest, PerHectareSpreadsheetTablesAreTheSameBytes) {
     ASSERT_FALSE(windowsBytes.empty());
     EXPECT_TRUE(windowsBytes == readFile(linuxCopy.root / file)) << "every digit the same";
   }
-  EXPECT_NE(readFile(linuxCopy.root / "tabelle.csv").find("L\u00E4rche_1.txt;L\u00E4rche_1.t;1;0,3;"), std::string::npos);
+  EXPECT_NE(readFile(linuxCopy.root / "tabelle.csv").find("L\u00E4rche_1.txt;L\u00E4rche_1.t;1;0,3;"),
+            std::string::npos);
 }
 
 TEST_F(WineTest, SameDecisionsListingOrderAndTheTableAmongTheInput) {
@@ -314,7 +325,8 @@ TEST_F(WineTest, RunsAtOnceIntoOneTableFollowOneAnother) {
   std::vector<std::unique_ptr<BackgroundProgram>> programs;
   for (size_t i = 0; i < Runs; ++i) {
     programs.push_back(std::make_unique<BackgroundProgram>(
-        "wine", std::vector<std::string>{windowsProgram(), "--display", "none", "-j", "1", "-o", "gemeinsam.txt", "Data"},
+        "wine",
+        std::vector<std::string>{windowsProgram(), "--display", "none", "-j", "1", "-o", "gemeinsam.txt", "Data"},
         input.root.path(), EnvChanges{"WINEDEBUG=-all"}));
   }
   int waited = 0;
@@ -348,8 +360,8 @@ struct ConsoleRun {
   std::string screen;  // everything the console showed
 };
 
-ConsoleRun runInConsoleWithCtrlC(const std::vector<std::string>& args, const std::string& cwd,
-                                 const std::string& table, size_t interruptAt) {
+ConsoleRun runInConsoleWithCtrlC(const std::vector<std::string>& args, const std::string& cwd, const std::string& table,
+                                 size_t interruptAt) {
   ConsoleRun run;
   int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return run;
@@ -412,7 +424,8 @@ TEST_F(WineTest, CtrlCInTheConsoleStopsBetweenFilesWithWholeLines) {
                                          input.root.path(), input.root / "tabelle.txt", 20000);
   EXPECT_EQ(run.exitStatus, 130) << run.screen;
   EXPECT_NE(run.screen.find("abgebrochen (Strg+C)"), std::string::npos) << run.screen;
-  EXPECT_NE(run.screen.find("vollst\xC3\xA4ndigen"), std::string::npos) << "umlauts right in the console: " << run.screen;
+  EXPECT_NE(run.screen.find("vollst\xC3\xA4ndigen"), std::string::npos)
+      << "umlauts right in the console: " << run.screen;
   std::string table = readFile(input.root / "tabelle.txt");
   EXPECT_EQ(tableProblem(table), "") << "whole lines only";
   size_t lines = splitLines(table).size();
@@ -442,9 +455,13 @@ TEST_F(WineTest, FailuresAndUsageErrorsEndAsOnLinux) {
   const std::vector<Case> windowsOnly = {
       {"/?", {"/?"}, 0, "--precision"},
       {"-?", {"-?"}, 0, "--precision"},
-      {"a path from the root of the drive", {"--display", "none", "/Daten/Lauf7"}, 1,
+      {"a path from the root of the drive",
+       {"--display", "none", "/Daten/Lauf7"},
+       1,
        "Das Datenverzeichnis \u201E/Daten/Lauf7\u201C"},
-      {"a network path", {"--display", "none", "//server/freigabe/Data"}, 1,
+      {"a network path",
+       {"--display", "none", "//server/freigabe/Data"},
+       1,
        "Das Datenverzeichnis \u201E//server/freigabe/Data\u201C"},
       {"/version is no option", {"--display", "none", "/version"}, 1, "Das Datenverzeichnis \u201E/version\u201C"},
       {"the default Data, missing", {"--display", "none"}, 1, "ziehen Sie den Ordner mit der Maus auf biomasse.exe"},

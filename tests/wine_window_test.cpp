@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -164,8 +164,8 @@ TEST_F(WineWindowTest, FinalScreenShowsThePictureAndTheTextsUntilTheWindowIsClos
         break;
     }
     Window window = 0;
-    auto biomasse =
-        startWithWindow(program, {"--display", "window", "-o", "window.txt", "Data"}, run.root.path(), env, false, &window);
+    auto biomasse = startWithWindow(program, {"--display", "window", "-o", "window.txt", "Data"}, run.root.path(), env,
+                                    false, &window);
     ASSERT_NE(window, 0u) << biomasse->errorOutput();
 
     // Wine copies a frame to the X server in parts: a screenshot may catch
@@ -285,7 +285,8 @@ TEST_F(WineWindowTest, TheZipUnpacksIntoOneFolderReadyForADoubleClick) {
   std::string readme = readFile(root / folder + "LIESMICH.txt");
   size_t firstSection = readme.find("\r\n\r\n", readme.find("=====")) + 4;
   EXPECT_NE(readme.substr(firstSection, 300).find("doppelklicken"), std::string::npos)
-      << "LIESMICH.txt says first how to try it:\n" << readme.substr(0, 600);
+      << "LIESMICH.txt says first how to try it:\n"
+      << readme.substr(0, 600);
 }
 
 // --display auto waits for the window's close only after a double-click:
@@ -337,15 +338,14 @@ TEST_F(WineWindowTest, AStartByAnotherProgramNeverWaits) {
   ASSERT_TRUE(fileExists(windowsStarter())) << "script/build-windows builds it";
   struct Case {
     std::string start;
-    std::string program;  // run by wine
+    std::string program;              // run by wine
     std::vector<std::string> before;  // its arguments before biomasse.exe's path
   };
   const std::vector<Case> cases = {
       {"from a shell, the output redirected (Python's subprocess, a pipe)", "", {}},
       {"R's system2: a hidden console of its own", windowsStarter(), {"--hidden-console"}},
       {"CREATE_NO_WINDOW: a console without a window", windowsStarter(), {"--no-window"}},
-      {"a new console, shown, by another program than Explorer (start, a scheduled task)", "start",
-       {"/wait", "/unix"}},
+      {"a new console, shown, by another program than Explorer (start, a scheduled task)", "start", {"/wait", "/unix"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);

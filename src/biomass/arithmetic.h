@@ -138,7 +138,8 @@ double roundQuotient(double a, double b, double quotient);
 struct LegacyArithmetic {
   static double add(double a, double b) {
     const double s = a + b;
-    if (detail::needsErrorTerm(s, false)) [[unlikely]] return detail::roundSum(a, b, s);
+    if (detail::needsErrorTerm(s, false)) [[unlikely]]
+      return detail::roundSum(a, b, s);
     return detail::roundOffHalfway(s);
   }
   // A subtraction of its own, never the sum with a negated operand: negating
@@ -146,17 +147,20 @@ struct LegacyArithmetic {
   // error term, for finite operands only, may use -b: it is exact.)
   static double sub(double a, double b) {
     const double d = a - b;
-    if (detail::needsErrorTerm(d, false)) [[unlikely]] return detail::roundSum(a, -b, d);
+    if (detail::needsErrorTerm(d, false)) [[unlikely]]
+      return detail::roundSum(a, -b, d);
     return detail::roundOffHalfway(d);
   }
   static double mul(double a, double b) {
     const double p = a * b;
-    if (detail::needsErrorTerm(p, false)) [[unlikely]] return detail::roundProduct(a, b, p);
+    if (detail::needsErrorTerm(p, false)) [[unlikely]]
+      return detail::roundProduct(a, b, p);
     return detail::roundOffHalfway(p);
   }
   static double div(double a, double b) {
     const double q = a / b;
-    if (detail::needsErrorTerm(q, false)) [[unlikely]] return detail::roundQuotient(a, b, q);
+    if (detail::needsErrorTerm(q, false)) [[unlikely]]
+      return detail::roundQuotient(a, b, q);
     return detail::roundOffHalfway(q);
   }
   static double accumulate(double sum, double term) {

@@ -132,14 +132,14 @@ double referenceDiv(double a, double b) {  // b finite and nonzero
   U128 quotient = numerator / y.significand;
   bool inexact = numerator % y.significand != 0;
   // At least 63 quotient bits plus a sticky bit: rounding to 24 bits is exact.
-  return roundExact({x.negative != y.negative, (quotient << 1) | (inexact ? 1 : 0),
-                     x.exponent - y.exponent - shift - 1});
+  return roundExact(
+      {x.negative != y.negative, (quotient << 1) | (inexact ? 1 : 0), x.exponent - y.exponent - shift - 1});
 }
 
 // ---------------------------------------------------------------------------
 
 TEST(RoundTo24BitsTest, RoundsAsTheTableSays) {
-  const double tie = 1 + p2(-24);       // halfway between 1 and 1 + 2^-23
+  const double tie = 1 + p2(-24);         // halfway between 1 and 1 + 2^-23
   const double oddTie = 1 + 3 * p2(-24);  // halfway between 1 + 2^-23 and 1 + 2^-22
   const double max24 = (2 - p2(-23)) * p2(1023);
   const double overflowTie = (2 - p2(-24)) * p2(1023);
@@ -283,8 +283,8 @@ class Operands {
   explicit Operands(uint64_t seed) : random_(seed) {}
 
   double bits24(int minExponent, int maxExponent) {
-    return withSign(std::ldexp(static_cast<double>(between(1u << 23, (1u << 24) - 1)),
-                               between(minExponent, maxExponent) - 23));
+    return withSign(
+        std::ldexp(static_cast<double>(between(1u << 23, (1u << 24) - 1)), between(minExponent, maxExponent) - 23));
   }
   double full(int minExponent, int maxExponent) {
     return withSign(std::ldexp(static_cast<double>(between(uint64_t{1} << 52, (uint64_t{1} << 53) - 1)),
@@ -306,8 +306,8 @@ class Operands {
       case 1:
         return withSign((2 - p2(-24)) * p2(1023));
       default:
-        return withSign(std::ldexp(static_cast<double>(2 * between(1u << 23, (1u << 24) - 1) + 1),
-                                   between(-60, 60) - 24));
+        return withSign(
+            std::ldexp(static_cast<double>(2 * between(1u << 23, (1u << 24) - 1) + 1), between(-60, 60) - 24));
     }
   }
   template <typename T>
@@ -351,10 +351,22 @@ TEST(LegacyArithmeticTest, RandomOperandsMatchExactReference) {
     for (int i = 0; i < 100000; ++i) {
       double a, b;
       switch (i % 4) {
-        case 0: a = gen.bits24(-30, 30); b = gen.bits24(-30, 30); break;
-        case 1: a = gen.bits24(-30, 30); b = gen.full(-30, 30); break;
-        case 2: a = gen.full(-30, 30); b = gen.full(-30, 30); break;
-        default: a = gen.anyFinite(); b = gen.anyFinite(); break;
+        case 0:
+          a = gen.bits24(-30, 30);
+          b = gen.bits24(-30, 30);
+          break;
+        case 1:
+          a = gen.bits24(-30, 30);
+          b = gen.full(-30, 30);
+          break;
+        case 2:
+          a = gen.full(-30, 30);
+          b = gen.full(-30, 30);
+          break;
+        default:
+          a = gen.anyFinite();
+          b = gen.anyFinite();
+          break;
       }
       if (b == 0.0) continue;
       expectAgreement(op, a, b);
@@ -394,7 +406,7 @@ TieCases findTieCases() {
       nearProduct = std::nextafter(nearProduct, 2 * nearProduct);
       nearQuotient = std::nextafter(nearQuotient, 2 * nearQuotient);
     }
-    found.products.push_back({t, 1.0});  // exact
+    found.products.push_back({t, 1.0});                               // exact
     if (t / 4 / 0.25 == t) found.quotients.push_back({t / 4, 0.25});  // exact
   }
   return found;
@@ -496,12 +508,13 @@ TEST(LegacyArithmeticTest, ShortOperandsRoundWithoutErrorTermExactly) {
     // Small midpoints: the 48-bit product then often rounds onto one.
     const double midpoint = static_cast<double>(2 * gen.between(0, 3) + 1) * p2(-1046);
     const double smallDivisor = gen.bits24(-30, -1), largeDivisor = gen.bits24(1, 30);
-    const double factor = round24(midpoint / smallDivisor);  // factor * smallDivisor near the midpoint
+    const double factor = round24(midpoint / smallDivisor);    // factor * smallDivisor near the midpoint
     const double dividend = round24(midpoint * largeDivisor);  // dividend / largeDivisor near it
     for (auto [op, x, y] : {std::tuple{Ops[1], factor, smallDivisor}, std::tuple{Ops[2], dividend, largeDivisor}}) {
       if (op.plain(x, y) != midpoint || op.reference(x, y) == roundTo24Bits(midpoint, 0.0)) continue;
       ++inexactHalfway;
-      ASSERT_TRUE(sameDouble(op.legacy(x, y), op.reference(x, y))) << op.name << "(" << show(x) << ", " << show(y) << ")";
+      ASSERT_TRUE(sameDouble(op.legacy(x, y), op.reference(x, y)))
+          << op.name << "(" << show(x) << ", " << show(y) << ")";
     }
   }
   EXPECT_GT(inexactHalfway, 100);

@@ -40,7 +40,8 @@ class ElementaryMemo {
     // In the header, so that the lookup is a load from the thread's own
     // storage at each call (one per tree), not a call.
     thread_local ElementaryMemo* memo = nullptr;
-    if (memo == nullptr) [[unlikely]] memo = newForThisThread();
+    if (memo == nullptr) [[unlikely]]
+      memo = newForThisThread();
     return *memo;
   }
 
@@ -56,7 +57,8 @@ class ElementaryMemo {
     // of fresh memory mean "not yet computed". Unfilled is a signalling NaN,
     // which no function returns; if one ever did, it would merely be computed
     // again each time.
-    uint64_t*& chunk = chunks_[static_cast<size_t>(function) * ChunksPerFunction + static_cast<size_t>(tenths / ChunkCells)];
+    uint64_t*& chunk =
+        chunks_[static_cast<size_t>(function) * ChunksPerFunction + static_cast<size_t>(tenths / ChunkCells)];
     if (chunk == nullptr) chunk = newChunk();
     uint64_t& cell = chunk[static_cast<size_t>(tenths % ChunkCells)];
     if (cell != 0) return std::bit_cast<double>(cell ^ Unfilled);

@@ -21,9 +21,16 @@ constexpr double PowExponents[] = {0.272, 2.202, 0.736, 1.857, 0.655, 2.12, 2.39
 // real fields, each asked for several times in a shuffled order: every answer
 // must be the function's own, whether it came from a slot or was computed.
 std::vector<double> arguments() {
-  std::vector<double> xs = {0.0, -0.0, 1.0, -1.0, std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                            std::numeric_limits<double>::denorm_min(), 1e308, -2.5};
+  std::vector<double> xs = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::denorm_min(),
+                            1e308,
+                            -2.5};
   for (int tenths = -20; tenths <= 1500; ++tenths) xs.push_back(static_cast<double>(static_cast<float>(tenths / 10.0)));
   std::mt19937_64 random(7);
   for (int i = 0; i < 20000; ++i) xs.push_back(std::bit_cast<double>(random()));
@@ -38,7 +45,8 @@ TEST(ElementaryMemoTest, GivesTheFunctionsOwnBitsForEveryArgument) {
   for (double x : arguments()) {
     ASSERT_TRUE(sameBits(memo->ln(x), elementary::ln(x))) << "ln " << x;
     ASSERT_TRUE(sameBits(memo->exp(x / 64), elementary::exp(x / 64))) << "exp " << x / 64;
-    for (double y : PowExponents) ASSERT_TRUE(sameBits(memo->pow(x, y), elementary::pow(x, y))) << "pow " << x << " " << y;
+    for (double y : PowExponents)
+      ASSERT_TRUE(sameBits(memo->pow(x, y), elementary::pow(x, y))) << "pow " << x << " " << y;
   }
   // The keys the slots start out with give the functions' results as well.
   EXPECT_TRUE(sameBits(memo->ln(1.0), elementary::ln(1.0)));

@@ -18,9 +18,15 @@ constexpr int GroupCount = 10;  // 0 is the whole plot ("Gesamt"), 1-9 the speci
 constexpr int KindCount = 9;
 
 enum Kind : int {
-  KindTotal = 0, KindAg, KindBg,
-  KindTothTotal, KindTothAg, KindTothBg,
-  KindFstTotal, KindFstAg, KindFstBg,
+  KindTotal = 0,
+  KindAg,
+  KindBg,
+  KindTothTotal,
+  KindTothAg,
+  KindTothBg,
+  KindFstTotal,
+  KindFstAg,
+  KindFstBg,
 };
 
 template <typename Arith>

@@ -11,7 +11,7 @@ namespace detail {
 // group; ShortTerms when all three have short significands (Arith::isShort).
 template <typename Arith, bool ShortTerms>
 [[gnu::always_inline]] inline void addToKinds(double (&group)[KindCount], int firstKind, double total, double ag,
-                                            double bg) {
+                                              double bg) {
   auto add = [](double sum, double term) {
     return ShortTerms ? Arith::accumulateShort(sum, term) : Arith::accumulate(sum, term);
   };
@@ -24,7 +24,7 @@ template <typename Arith, bool ShortTerms>
 // "Toth" or "Fst" as its flags say.
 template <typename Arith, bool ShortTerms>
 [[gnu::always_inline]] inline void addToPlotAndGroup(double (&plot)[KindCount], double (&group)[KindCount],
-                                                   const TreeLine& line, double total, double ag, double bg) {
+                                                     const TreeLine& line, double total, double ag, double bg) {
   addToKinds<Arith, ShortTerms>(plot, KindTotal, total, ag, bg);
   addToKinds<Arith, ShortTerms>(group, KindTotal, total, ag, bg);
   if (line.deadFlag == 1) {

@@ -15,8 +15,12 @@ namespace biomasse {
 namespace {
 
 TreeLine treeLine(int code, double diameter, double height, int deadFlag = 0, int fstFlag = 0) {
-  return TreeLine{.period = 1, .speciesGroup = code, .diameter = diameter, .height = height,
-                  .deadFlag = deadFlag, .fstFlag = fstFlag};
+  return TreeLine{.period = 1,
+                  .speciesGroup = code,
+                  .diameter = diameter,
+                  .height = height,
+                  .deadFlag = deadFlag,
+                  .fstFlag = fstFlag};
 }
 
 struct TreeValues {
@@ -56,7 +60,7 @@ TYPED_TEST(PeriodTotalsTest, FlagsChooseTheCategories) {
     bool toth, fst;
   };
   const std::vector<Case> cases = {
-      {0, 0, false, false}, {1, 0, true, false},  {1, 1, true, false},   {0, 1, false, true},
+      {0, 0, false, false}, {1, 0, true, false},  {1, 1, true, false},  {0, 1, false, true},
       {0, -1, false, true}, {2, 0, false, false}, {2, 1, false, false}, {-1, 1, false, false},
   };
   const int code = 5;
@@ -67,8 +71,7 @@ TYPED_TEST(PeriodTotalsTest, FlagsChooseTheCategories) {
     totals.addTree(treeLine(code, 30.0, 25.0, c.deadFlag, c.fstFlag));
     for (int group = 0; group < GroupCount; ++group) {
       for (int kind = 0; kind < KindCount; ++kind) {
-        bool counts = (group == 0 || group == code) &&
-                      (kind < KindTothTotal || (kind < KindFstTotal ? c.toth : c.fst));
+        bool counts = (group == 0 || group == code) && (kind < KindTothTotal || (kind < KindFstTotal ? c.toth : c.fst));
         const double values[3] = {tree.total, tree.ag, tree.bg};
         EXPECT_EQ(totals.value(group, kind), counts ? values[kind % 3] : 0.0) << "group " << group << ", kind " << kind;
       }
@@ -165,9 +168,9 @@ TYPED_TEST(PeriodTotalsTest, PlotGroupIsTheSumOfTheSpeciesGroups) {
 
 TYPED_TEST(PeriodTotalsTest, NonFiniteTreesSpoilOnlyTheirSums) {
   BasicPeriodTotals<TypeParam> totals;
-  totals.addTree(treeLine(1, 30.0, 0.0));            // Fichte: Ag +inf, Bg 0
-  totals.addTree(treeLine(5, 30.0, 25.0, 1, 0));     // Buche, Toth: finite
-  totals.addTree(treeLine(6, -30.0, 25.0, 0, 1));    // Eiche, Fst: NaN
+  totals.addTree(treeLine(1, 30.0, 0.0));          // Fichte: Ag +inf, Bg 0
+  totals.addTree(treeLine(5, 30.0, 25.0, 1, 0));   // Buche, Toth: finite
+  totals.addTree(treeLine(6, -30.0, 25.0, 0, 1));  // Eiche, Fst: NaN
   const double inf = std::numeric_limits<double>::infinity();
 
   EXPECT_TRUE(std::isnan(totals.value(0, KindTotal)));

@@ -44,8 +44,8 @@ bool is24Bit(double x) { return static_cast<double>(static_cast<float>(x)) == x;
 // The equations as the tables of the earlier program state them, written
 // independently of the order of operations used by the methods.
 double equationF(double d, double h) {
-  return std::exp(-3.61106 + 2.99487 * std::log(d) - 0.8759 * std::log(h)) +
-         std::exp(-3.22406 + 1.6732 * std::log(d)) + std::exp(-2.50602 + 2.44277 * std::log(d));
+  return std::exp(-3.61106 + 2.99487 * std::log(d) - 0.8759 * std::log(h)) + std::exp(-3.22406 + 1.6732 * std::log(d)) +
+         std::exp(-2.50602 + 2.44277 * std::log(d));
 }
 double equationA(double d, double h) { return std::exp(-5.98132 + 2.32428 * std::log(d) + 0.834968 * std::log(h)); }
 double equationB(double d, double) { return 0.0282 * std::pow(d, 2.39); }
@@ -160,8 +160,12 @@ TYPED_TEST(TreeBiomassModeTest, InputsOutsideTheDomainGiveIeeeResults) {
       for (int field = 0; field < 2; ++field) {
         SCOPED_TRACE(field == 0 ? "aboveGround" : "belowGround");
         switch (c.expected[code - 1][field]) {
-          case '0': EXPECT_EQ(got[field], 0.0); break;
-          case 'i': EXPECT_EQ(got[field], std::numeric_limits<double>::infinity()); break;
+          case '0':
+            EXPECT_EQ(got[field], 0.0);
+            break;
+          case 'i':
+            EXPECT_EQ(got[field], std::numeric_limits<double>::infinity());
+            break;
           case 'n':
             // The indefinite NaN that invalid operations give, its sign kept
             // through every later operation.

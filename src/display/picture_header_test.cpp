@@ -25,13 +25,13 @@ TEST(PictureHeader, SizeIsTakenFromTheHeaderAndTooLargeOnesAreRefused) {
   const Case cases[] = {
       {pngHeader(640, 480), PictureVerdict::Usable},
       {pngHeader(1, 1), PictureVerdict::Usable},
-      {pngHeader(4096, 4096), PictureVerdict::Usable},        // the pixels allowed, exactly
-      {pngHeader(8192, 2048), PictureVerdict::Usable},        // the longest side
-      {pngHeader(8193, 16), PictureVerdict::TooLarge},        // one pixel too wide
-      {pngHeader(16, 8193), PictureVerdict::TooLarge},        // one too high
-      {pngHeader(4097, 4096), PictureVerdict::TooLarge},      // one column more than the pixels allowed
-      {pngHeader(8192, 8192), PictureVerdict::TooLarge},      // each side allowed, not the area
-      {pngHeader(60000, 60000), PictureVerdict::TooLarge},    // 14 GB decoded
+      {pngHeader(4096, 4096), PictureVerdict::Usable},      // the pixels allowed, exactly
+      {pngHeader(8192, 2048), PictureVerdict::Usable},      // the longest side
+      {pngHeader(8193, 16), PictureVerdict::TooLarge},      // one pixel too wide
+      {pngHeader(16, 8193), PictureVerdict::TooLarge},      // one too high
+      {pngHeader(4097, 4096), PictureVerdict::TooLarge},    // one column more than the pixels allowed
+      {pngHeader(8192, 8192), PictureVerdict::TooLarge},    // each side allowed, not the area
+      {pngHeader(60000, 60000), PictureVerdict::TooLarge},  // 14 GB decoded
       {pngHeader(0, 480), PictureVerdict::NotPng},
       {pngHeader(0x80000000u, 1), PictureVerdict::NotPng},
       {pngHeader(640, 480, "IDAT"), PictureVerdict::NotPng},  // IHDR must come first

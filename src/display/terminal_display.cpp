@@ -78,7 +78,8 @@ class TerminalDisplay : public Display {
     std::string text = terminalText(shown);
     std::string out = eraseShownLine();
     int width = terminalColumns();
-    std::string line = width > EchoRoom ? std::string(firstCharacters(text, static_cast<size_t>(width - EchoRoom))) : text;
+    std::string line = width > EchoRoom ? std::string(firstCharacters(text, static_cast<size_t>(width - EchoRoom)))
+                                        : text;
     writeStandardError(out + line);
     shownColumns_ = characterCount(line);
     shownWidth_ = width;

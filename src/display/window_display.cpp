@@ -132,8 +132,7 @@ class SdlWindow {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return libraryFailure("SDL: ", SDL_GetError());
     // Hidden until everything is ready, and watched from the start.
-    window_ = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width, Height,
-                               SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width, Height, SDL_WINDOW_HIDDEN);
     if (!window_) return libraryFailure("SDL: ", SDL_GetError());
     watchConnection(window_, &onConnectionLost_);
 
@@ -250,9 +249,7 @@ bool needsRedraw(const SDL_Event& event) {
 class WindowDisplay : public Display {
  public:
   explicit WindowDisplay(const DisplayOptions& options)
-      : quiet_(options.quiet),
-        closeWhenDone_(options.closeWhenDone),
-        texts_(options.texts) {}
+      : quiet_(options.quiet), closeWhenDone_(options.closeWhenDone), texts_(options.texts) {}
 
   ~WindowDisplay() override {
     if (!thread_.joinable()) return;
@@ -421,14 +418,14 @@ class WindowDisplay : public Display {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::promise<std::optional<WindowFailure>> opened_;  // nothing or why the window did not open
-  bool openReported_ = false;    // guarded by mutex_
-  Screen screen_;              // guarded by mutex_
-  uint64_t version_ = 1;       // guarded by mutex_; counts changes of screen_
-  bool quit_ = false;          // guarded by mutex_
-  bool closeRequested_ = false;  // guarded by mutex_
-  bool finishedShown_ = false;   // guarded by mutex_; the end screen is on the screen
-  bool connectionLost_ = false;  // guarded by mutex_; the window thread is parked for good
-  bool threadEnded_ = false;     // guarded by mutex_
+  bool openReported_ = false;                          // guarded by mutex_
+  Screen screen_;                                      // guarded by mutex_
+  uint64_t version_ = 1;                               // guarded by mutex_; counts changes of screen_
+  bool quit_ = false;                                  // guarded by mutex_
+  bool closeRequested_ = false;                        // guarded by mutex_
+  bool finishedShown_ = false;                         // guarded by mutex_; the end screen is on the screen
+  bool connectionLost_ = false;                        // guarded by mutex_; the window thread is parked for good
+  bool threadEnded_ = false;                           // guarded by mutex_
 };
 
 }  // namespace
@@ -463,8 +460,7 @@ bool findMonospaceFont(std::string* file, int* index) {
 
 std::vector<std::string> backgroundImageCandidates(const std::string& startDirectory) {
   std::vector<std::string> candidates;
-  candidates.push_back(startDirectory.empty() ? std::string(BackgroundFile)
-                                              : startDirectory + "/" + BackgroundFile);
+  candidates.push_back(startDirectory.empty() ? std::string(BackgroundFile) : startDirectory + "/" + BackgroundFile);
   const char* dataDir = std::getenv("BIOMASSE_DATA_DIR");
   if (dataDir) {
     if (*dataDir) candidates.push_back(std::string(dataDir) + "/" + BackgroundFile);

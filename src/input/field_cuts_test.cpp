@@ -43,13 +43,18 @@ TEST(FieldCutsTest, PartsAndCharAt) {
       {Op::CharAt, "", 1, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(c.op) << " on \"" << c.text
-                                      << "\" with " << c.n);
+    SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(c.op) << " on \"" << c.text << "\" with " << c.n);
     std::string_view got;
     switch (c.op) {
-      case Op::Left: got = leftPart(c.text, c.n); break;
-      case Op::Right: got = rightPart(c.text, c.n); break;
-      case Op::CharAt: got = charAt(c.text, c.n); break;
+      case Op::Left:
+        got = leftPart(c.text, c.n);
+        break;
+      case Op::Right:
+        got = rightPart(c.text, c.n);
+        break;
+      case Op::CharAt:
+        got = charAt(c.text, c.n);
+        break;
     }
     EXPECT_EQ(got, c.expected);
   }

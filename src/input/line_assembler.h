@@ -6,7 +6,8 @@
 // end. A line may span any number of blocks. Once a line grows beyond
 // LongLineLimit bytes only its first FieldsFromStart and its last
 // FieldsFromEnd characters are kept (tree_line.h): those hold every field of a
-// tree line, so the line parses exactly as the whole line would. The string_views passed to onLine live until the next call.
+// tree line, so the line parses exactly as the whole line would. The string_views passed to onLine live until the next
+// call.
 #pragma once
 
 #include <cstddef>

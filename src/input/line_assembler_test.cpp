@@ -36,8 +36,15 @@ std::vector<std::string> blockLines(std::string_view data, const std::vector<siz
 // blocks gives the lines of the whole text.
 TEST(LineAssemblerTest, BlocksGiveTheLinesOfTheWholeText) {
   const std::vector<std::string> texts = {
-      "a\r\nbb\r\n\r\nccc",  "a\rb\r\r\nc\n", "\r\n\r\n", "x\x01y\x1Az\tw\r", "\r", "\n\n", "abc",
-      std::string("nul\0inside\r\nend", 15), "\xFF\xFE\r\n\x7F",
+      "a\r\nbb\r\n\r\nccc",
+      "a\rb\r\r\nc\n",
+      "\r\n\r\n",
+      "x\x01y\x1Az\tw\r",
+      "\r",
+      "\n\n",
+      "abc",
+      std::string("nul\0inside\r\nend", 15),
+      "\xFF\xFE\r\n\x7F",
   };
   for (const std::string& text : texts) {
     std::vector<std::string> expected = wholeLines(text);

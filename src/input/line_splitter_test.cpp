@@ -35,7 +35,10 @@ TEST(LineSplitterTest, LineEndsAndControlBytes) {
       {"LF CR", "a\n\rb", {"a", "", "b"}},
       {"NUL ends the line", "a\0b\n"s, {"a", "b"}},
       {"NUL before LF", "a\0\nb"s, {"a", "", "b"}},
-      {"Ctrl-Z ends the line", "a\x1a" "b", {"a", "b"}},
+      {"Ctrl-Z ends the line",
+       "a\x1a"
+       "b",
+       {"a", "b"}},
       {"VT and FF end the line", "a\vb\fc", {"a", "b", "c"}},
       {"Ctrl-Z at the end", "a\n\x1a", {"a", ""}},
       {"TAB belongs to the line", "a\tb\t\n", {"a\tb\t"}},

@@ -22,8 +22,8 @@ constexpr float Inf = std::numeric_limits<float>::infinity();
 // Floats compared bit for bit, so that -0 differs from +0.
 void expectSameFloat(float expected, float actual) {
   EXPECT_EQ(std::bit_cast<uint32_t>(expected), std::bit_cast<uint32_t>(actual))
-      << "expected " << expected << " (" << std::hexfloat << expected << "), got "
-      << std::defaultfloat << actual << " (" << std::hexfloat << actual << ")";
+      << "expected " << expected << " (" << std::hexfloat << expected << "), got " << std::defaultfloat << actual
+      << " (" << std::hexfloat << actual << ")";
 }
 
 // atof of the C locale followed by a cast to float: what leadingNumber must match.
@@ -135,8 +135,8 @@ TEST(NumberReaderTest, LeadingNumberReadsTheDecimalPointWhateverTheLocale) {
   // A locale with a decimal comma must not change how "." is read.
   const char* previous = setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE@euro",
-                                      "fr_FR.UTF-8", "fr_FR.utf8", "German_Germany.1252"};
+  const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8",         "de_DE", "de_DE@euro", "fr_FR.UTF-8",
+                                      "fr_FR.utf8",  "German_Germany.1252"};
   bool found = false;
   for (const char* name : commaLocales) {
     if (setlocale(LC_NUMERIC, name) != nullptr) {
@@ -158,8 +158,7 @@ TEST(NumberReaderTest, LeadingNumberRoundsToDoubleFirstThenToSingle) {
   // 1, whereas a direct decimal-to-float conversion would give 1 + 2^-23.
   const std::string justAboveHalfway = "1.000000059604644775390626";
   float direct = 0.0f;
-  std::from_chars(justAboveHalfway.data(), justAboveHalfway.data() + justAboveHalfway.size(),
-                  direct);
+  std::from_chars(justAboveHalfway.data(), justAboveHalfway.data() + justAboveHalfway.size(), direct);
   ASSERT_EQ(direct, std::nextafter(1.0f, 2.0f)) << "the case must show the difference";
   expectSameFloat(1.0f, leadingNumber(justAboveHalfway));
 
@@ -176,17 +175,14 @@ TEST(NumberReaderTest, LeadingNumberRoundsToDoubleFirstThenToSingle) {
             std::nextafter(evenDouble, 2.0));
   expectSameFloat(1.0f, leadingNumber(doubleHalfway));
   expectSameFloat(1.0f, leadingNumber(doubleHalfway + std::string(3000, '0')));
-  expectSameFloat(std::nextafter(1.0f, 2.0f),
-                  leadingNumber(doubleHalfway + std::string(3000, '0') + "1"));
+  expectSameFloat(std::nextafter(1.0f, 2.0f), leadingNumber(doubleHalfway + std::string(3000, '0') + "1"));
 }
 
 // Random texts of the number grammar, with blanks before and other characters
 // after, must read exactly as atof of the C locale reads them.
 TEST(NumberReaderTest, LeadingNumberMatchesAtofOnRandomTexts) {
   std::mt19937_64 random(20240611);
-  auto pick = [&](const std::vector<std::string>& choices) {
-    return choices[random() % choices.size()];
-  };
+  auto pick = [&](const std::vector<std::string>& choices) { return choices[random() % choices.size()]; };
   auto digits = [&](size_t count) {
     std::string s;
     for (size_t i = 0; i < count; ++i) s += static_cast<char>('0' + random() % 10);
@@ -194,9 +190,12 @@ TEST(NumberReaderTest, LeadingNumberMatchesAtofOnRandomTexts) {
   };
   auto digitCount = [&]() -> size_t {
     switch (random() % 8) {
-      case 0: return 0;
-      case 1: return 1 + random() % 400;  // long mantissas
-      default: return random() % 12;
+      case 0:
+        return 0;
+      case 1:
+        return 1 + random() % 400;  // long mantissas
+      default:
+        return random() % 12;
     }
   };
   const std::vector<std::string> blanks = {"", "", " ", "\t", "  \t ", "\n\v\f\r "};
@@ -219,8 +218,7 @@ TEST(NumberReaderTest, LeadingNumberMatchesAtofOnRandomTexts) {
   std::uniform_int_distribution<uint32_t> floatBits(0x00000001u, 0x7f7ffffeu);
   for (int i = 0; i < 1000; ++i) {
     const float low = std::bit_cast<float>(floatBits(random));
-    const double midpoint = (static_cast<double>(low) +
-                             static_cast<double>(std::nextafter(low, Inf))) / 2;
+    const double midpoint = (static_cast<double>(low) + static_cast<double>(std::nextafter(low, Inf))) / 2;
     char buffer[1200];
     std::snprintf(buffer, sizeof buffer, "%.1100e", midpoint);
     std::string exact = buffer;

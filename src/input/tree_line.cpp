@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/core.h"
 #include "input/field_cuts.h"
 #include "input/number_reader.h"
-#include "core/core.h"
 
 namespace biomasse {
 

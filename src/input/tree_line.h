@@ -19,16 +19,16 @@ namespace biomasse {
 
 // Where the fields are cut: widths, and positions counted from the line's
 // start (first column) or end (characters taken from the end).
-inline constexpr int64_t PeriodWidth = 6;        // columns 1-6
-inline constexpr int64_t SpeciesColumn = 17;     // one column
+inline constexpr int64_t PeriodWidth = 6;     // columns 1-6
+inline constexpr int64_t SpeciesColumn = 17;  // one column
 inline constexpr int64_t DiameterLastColumn = 24;
-inline constexpr int64_t DiameterWidth = 5;      // columns 20-24
+inline constexpr int64_t DiameterWidth = 5;  // columns 20-24
 inline constexpr int64_t HeightFromEnd = 54;
-inline constexpr int64_t HeightWidth = 5;        // L-53 .. L-49
+inline constexpr int64_t HeightWidth = 5;  // L-53 .. L-49
 inline constexpr int64_t FstFromEnd = 24;
-inline constexpr int64_t FstWidth = 6;           // L-23 .. L-18
+inline constexpr int64_t FstWidth = 6;  // L-23 .. L-18
 inline constexpr int64_t DeadFromEnd = 19;
-inline constexpr int64_t DeadWidth = 6;          // L-18 .. L-13
+inline constexpr int64_t DeadWidth = 6;  // L-18 .. L-13
 
 // Every field lies within the first FieldsFromStart or the last FieldsFromEnd
 // characters of a line: a line shortened to those parses as the whole line.

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/core.h"
 #include "input/field_cuts.h"
 #include "input/number_reader.h"
-#include "core/core.h"
 
 #include <bit>
 #include <cstdint>
@@ -90,8 +90,7 @@ TEST(TreeLineTest, ColumnsOfAFullLine) {
       {"fst ends before L-18", lineOf(80, {{61, "1"}}), {0, 0, 0.0f, 0.0f, 1, 0}},
       {"dead starts after L-18", lineOf(80, {{63, "1"}}), {0, 0, 0.0f, 0.0f, 0, 1}},
       {"3000 characters",
-       lineOf(3000, {{1, "11"}, {17, "9"}, {20, "  7.5"}, {2947, "31.5"}, {2977, "1"},
-                     {2987, "1"}, {2988, "5"}}),
+       lineOf(3000, {{1, "11"}, {17, "9"}, {20, "  7.5"}, {2947, "31.5"}, {2977, "1"}, {2987, "1"}, {2988, "5"}}),
        {11, 9, 7.5f, 31.5f, 1, 1}},
   };
   checkCases(cases);
@@ -106,7 +105,8 @@ TEST(TreeLineTest, FieldValues) {
   const int32_t Invalid = std::numeric_limits<int32_t>::min();
   const std::vector<Case> cases = {
       {"empty line", "", {0, 0, 0.0f, 0.0f, 0, 0}},
-      {"heading", "Period  Baumart  BHD   Hoehe     Toth   Fst         Bemerkung          Ende",
+      {"heading",
+       "Period  Baumart  BHD   Hoehe     Toth   Fst         Bemerkung          Ende",
        {0, 0, 0.0f, 0.0f, 0, 0}},
       {"period 3.9", withPeriod("3.9"), {3, 0, 0.0f, 0.0f, 0, 0}},
       {"period -0.5", withPeriod("-0.5"), {0, 0, 0.0f, 0.0f, 0, 0}},
@@ -208,11 +208,33 @@ TEST(TreeLineTest, UsualFieldsReadAsTheNumberReaderReadsThem) {
   }
   // Field texts near the usual shapes, at every line length from just too
   // short for the fast path to longer than usual.
-  const std::vector<std::string> fives = {"  7.5", " 17.5", "117.5", "017.5", " -7.5", "-17.5", "+17.5", "1 7.5",
-                                          "17 .5", " 17.", " 17.50", "  .5", " 1e1", "\t17.5", " 17,5", "17.5 ",
-                                          "  7.x", "     ", "99999", "  -.5", "1.234", " 0.0", "\xB5" "17.5"};
-  const std::vector<std::string> sixes = {"     1", "    12", "     0", "    -1", "   1.5", "  1e3 ", "1    2", "  12 ",
-                                          "1234567", "    +1", " 0x10 ", "    \t1", "      ", "   007", "  9e9 ", "    1a"};
+  const std::vector<std::string> fives = {"  7.5",
+                                          " 17.5",
+                                          "117.5",
+                                          "017.5",
+                                          " -7.5",
+                                          "-17.5",
+                                          "+17.5",
+                                          "1 7.5",
+                                          "17 .5",
+                                          " 17.",
+                                          " 17.50",
+                                          "  .5",
+                                          " 1e1",
+                                          "\t17.5",
+                                          " 17,5",
+                                          "17.5 ",
+                                          "  7.x",
+                                          "     ",
+                                          "99999",
+                                          "  -.5",
+                                          "1.234",
+                                          " 0.0",
+                                          "\xB5"
+                                          "17.5"};
+  const std::vector<std::string> sixes = {"     1", "    12", "     0",  "    -1", "   1.5", "  1e3 ",
+                                          "1    2", "  12 ",  "1234567", "    +1", " 0x10 ", "    \t1",
+                                          "      ", "   007", "  9e9 ",  "    1a"};
   std::mt19937_64 random(24);
   auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
   for (int i = 0; i < 40000; ++i) {

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "math/test_arguments.h"
 #include "math/elementary.h"
 #include "math/exp_first_step.h"
 #include "math/kernels.h"
 #include "math/mpfr_reference.h"
+#include "math/test_arguments.h"
 
 namespace {
 
@@ -266,9 +266,11 @@ TEST(FastPathBounds, ExpAndLogKernelsStayWithinTheirBounds) {
     }
   }
   std::printf(
-      "largest relative error seen: first step of exp 2^%.2f (bound 2^-67), fast exp 2^%.2f (bound 2^-68), accurate exp 2^%.2f (bound 2^-77), fast log "
+      "largest relative error seen: first step of exp 2^%.2f (bound 2^-67), fast exp 2^%.2f (bound 2^-68), accurate "
+      "exp 2^%.2f (bound 2^-77), fast log "
       "2^%.2f (bound 2^-67), accurate log 2^%.2f (bound 2^-90)\n",
-      std::log2(worstExpFirst), std::log2(worstExpFast), std::log2(worstExp), std::log2(worstLogFast), std::log2(worstLog));
+      std::log2(worstExpFirst), std::log2(worstExpFast), std::log2(worstExp), std::log2(worstLogFast),
+      std::log2(worstLog));
   EXPECT_LE(worstExpFirst, math::detail::ExpFirstError);
   EXPECT_LE(worstExpFast, math::detail::ExpFastError);
   EXPECT_LE(worstExp, math::detail::ExpAccurateError);
@@ -284,13 +286,15 @@ TEST(SlowPath, CorrectlyRoundedByItself) {
   std::uniform_real_distribution<double> target(-745.0, 709.0);
   auto expect = [&](double ours, double expected, const char* what, double x, double y) {
     if (sameBits(ours, expected)) return;
-    if (++failures <= 10) ADD_FAILURE() << what << "(" << hex(x) << ", " << hex(y) << ") = " << hex(ours) << ", MPFR " << hex(expected);
+    if (++failures <= 10)
+      ADD_FAILURE() << what << "(" << hex(x) << ", " << hex(y) << ") = " << hex(ours) << ", MPFR " << hex(expected);
   };
   for (size_t i = 0; i < samples(2000); ++i) {
     double x = expArgument(rng);
     if (std::fabs(x) >= 0x1p-54) expect(math::detail::expSlow(x), reference::exp(x), "expSlow", x, 0);
     x = uniformExponent(rng, -60, 9, true);
-    if (std::fabs(x) >= 0x1p-54 && x <= 709.8 && x >= -745.2) expect(math::detail::expSlow(x), reference::exp(x), "expSlow", x, 0);
+    if (std::fabs(x) >= 0x1p-54 && x <= 709.8 && x >= -745.2)
+      expect(math::detail::expSlow(x), reference::exp(x), "expSlow", x, 0);
     x = uniformExponent(rng, -1074, 1023, false);
     if (x != 1) expect(math::detail::logSlow(x), reference::log(x), "logSlow", x, 0);
     x = 1.0 + uniformExponent(rng, -52, -1, true);
@@ -305,7 +309,8 @@ TEST(SlowPath, CorrectlyRoundedByItself) {
       }
     }
     x = 0.1 + static_cast<double>(rng() >> 11) * 0x1p-53 * 150;
-    expect(math::detail::powSlow(x, Exponents[i % 9]), reference::pow(x, Exponents[i % 9]), "powSlow", x, Exponents[i % 9]);
+    expect(math::detail::powSlow(x, Exponents[i % 9]), reference::pow(x, Exponents[i % 9]), "powSlow", x,
+           Exponents[i % 9]);
   }
   EXPECT_EQ(failures, 0u);
 }

@@ -84,7 +84,7 @@ bool exactPower(double x, double y, uint64_t& mantissa, int& exponent) {
   if (z == 1) {
     const double e = static_cast<double>(baseExponent) * (power.exponent >= 0 ? y : static_cast<double>(power.odd));
     mantissa = 1;
-    exponent = e > SaturatedExponent ? SaturatedExponent
+    exponent = e > SaturatedExponent    ? SaturatedExponent
                : e < -SaturatedExponent ? -SaturatedExponent
                                         : static_cast<int>(e);
     return true;

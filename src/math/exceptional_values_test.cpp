@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "math/test_arguments.h"
 #include "math/elementary.h"
+#include "math/test_arguments.h"
 
 namespace {
 

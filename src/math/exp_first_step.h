@@ -54,7 +54,7 @@ constexpr double ExpFirstError = 0x1p-67;
 // |z.hi| with the rounding of z.lo in roundFast counted, for 2^-54 <= |x| <
 // 707 (so -1021 <= scale <= 1020); z.hi in (0.99, 1.995), |z.lo| < 2^-17.9.
 inline ScaledDoubleDouble expFirstStep(double x) {
-  constexpr double Shifter = 0x1.8p52;      // rounds |t| < 2^51 to an integer
+  constexpr double Shifter = 0x1.8p52;       // rounds |t| < 2^51 to an integer
   constexpr double ShortShifter = 0x1.8p25;  // rounds |v| < 2^24 to a multiple of 2^-27
   const double shifted = x * InvLn2By128 + Shifter;
   const double n = shifted - Shifter;

@@ -195,7 +195,8 @@ Fixed shiftRight(const Fixed& a, int bits) {
   const int bitShift = bits % 32;
   for (std::size_t i = 0; i + wordShift < n; ++i) {
     uint64_t w = static_cast<uint64_t>(a.words[i + wordShift]) >> bitShift;
-    if (bitShift != 0 && i + wordShift + 1 < n) w |= static_cast<uint64_t>(a.words[i + wordShift + 1]) << (32 - bitShift);
+    if (bitShift != 0 && i + wordShift + 1 < n)
+      w |= static_cast<uint64_t>(a.words[i + wordShift + 1]) << (32 - bitShift);
     r.words[i] = static_cast<uint32_t>(w);
   }
   return normalised(r);

@@ -20,10 +20,9 @@ inline double scaleNormal(double v, int k) {
 // The fast paths' rounding test (Ziv). z approximates a real value v with
 // |z.hi + z.lo - v| <= eps |z.hi|, z normalised (|z.lo| <= ulp(z.hi)), z.hi
 // normal. An unnormalised z (|z.lo| up to |z.hi| / 4) is allowed when eps
-// also covers 2^-53 |z.lo| / |z.hi|, the rounding of z.lo +- e. If every real number within that bound rounds to the same double,
-// stores that double, the correctly rounded v, in out and returns true.
-// The endpoints are widened by 2^-100 |z.hi| to cover the roundings of the
-// test itself; rounding to nearest is monotonic, so equal rounded endpoints
+// also covers 2^-53 |z.lo| / |z.hi|, the rounding of z.lo +- e. If every real number within that bound rounds to the
+// same double, stores that double, the correctly rounded v, in out and returns true. The endpoints are widened by
+// 2^-100 |z.hi| to cover the roundings of the test itself; rounding to nearest is monotonic, so equal rounded endpoints
 // decide every value between them.
 inline bool roundFast(DoubleDouble z, double eps, double& out) {
   double mag = magnitude(z.hi);

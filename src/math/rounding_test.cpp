@@ -23,22 +23,22 @@ TEST(RoundToDouble, NormalSubnormalOverflowAndTies) {
   const double inf = std::numeric_limits<double>::infinity();
   const RoundCase cases[] = {
       {One, false, 0, 1.0},
-      {One | HalfUlp, false, 0, 1.0},                               // tie, even stays
-      {One | HalfUlp, true, 0, 1.0 + 0x1p-52},                      // just above the tie
-      {One | (HalfUlp << 1) | HalfUlp, false, 0, 1.0 + 0x1p-51},    // tie, odd rounds up to even
-      {~uint64_t{0}, false, 0, 2.0},                                // carry into the next binade
+      {One | HalfUlp, false, 0, 1.0},                             // tie, even stays
+      {One | HalfUlp, true, 0, 1.0 + 0x1p-52},                    // just above the tie
+      {One | (HalfUlp << 1) | HalfUlp, false, 0, 1.0 + 0x1p-51},  // tie, odd rounds up to even
+      {~uint64_t{0}, false, 0, 2.0},                              // carry into the next binade
       {One, false, 1023, 0x1p1023},
-      {~uint64_t{0}, false, 1023, inf},                             // rounds up to 2^1024
+      {~uint64_t{0}, false, 1023, inf},  // rounds up to 2^1024
       {One, false, 1024, inf},
       {One, false, -1022, 0x1p-1022},
       {One, false, -1074, 0x1p-1074},
-      {One, false, -1075, 0.0},                                     // exactly half the smallest: even zero
+      {One, false, -1075, 0.0},  // exactly half the smallest: even zero
       {One, true, -1075, 0x1p-1074},
-      {One | (One >> 1), false, -1075, 0x1p-1074},                  // 0.75 of the smallest
+      {One | (One >> 1), false, -1075, 0x1p-1074},  // 0.75 of the smallest
       {One, false, -1076, 0.0},
-      {One | (One >> 1), false, -1074, 0x1p-1073},                  // 1.5 smallest: tie to even (2)
+      {One | (One >> 1), false, -1074, 0x1p-1073},  // 1.5 smallest: tie to even (2)
       {One | (One >> 2), false, -1073, 0x1p-1073},  // 2.5 smallest: tie to even (2)
-      {~uint64_t{0}, false, -1023, 0x1p-1022},                      // subnormal carries into the normal range
+      {~uint64_t{0}, false, -1023, 0x1p-1022},      // subnormal carries into the normal range
   };
   for (const RoundCase& c : cases) {
     EXPECT_EQ(roundToDouble(false, c.top, c.sticky, c.exponent), c.expected)

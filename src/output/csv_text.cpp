@@ -46,14 +46,22 @@ bool isAsciiAlphanumeric(unsigned char c) {
 // The ASCII spelling of a Latin-1 letter that R would not keep in a name.
 std::string_view spelledOut(unsigned char c) {
   switch (c) {
-    case 0xE4: return "ae";
-    case 0xF6: return "oe";
-    case 0xFC: return "ue";
-    case 0xC4: return "Ae";
-    case 0xD6: return "Oe";
-    case 0xDC: return "Ue";
-    case 0xDF: return "ss";
-    default: return "";
+    case 0xE4:
+      return "ae";
+    case 0xF6:
+      return "oe";
+    case 0xFC:
+      return "ue";
+    case 0xC4:
+      return "Ae";
+    case 0xD6:
+      return "Oe";
+    case 0xDC:
+      return "Ue";
+    case 0xDF:
+      return "ss";
+    default:
+      return "";
   }
 }
 

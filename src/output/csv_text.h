@@ -12,10 +12,9 @@
 // csvColumnName derives the plain ASCII name of a column (letters, digits,
 // underscore, so that R's read.csv keeps it as it is) from the result
 // table's header text: "/ha" is dropped (these totals are not divided by an
-// area; the per-hectare columns of wide_csv.h add "_ha"), umlauts and sharp s are spelt out ("\xE4" -> "ae"), every run of
-// other characters becomes one underscore, none at either end:
-// "G t/ha" -> "G_t", "Fi Toth Ag t/ha" -> "Fi_Toth_Ag_t", "L\xE4 t/ha" -> "Lae_t",
-// "Plot Name" -> "Plot_Name". The header texts are Latin-1 bytes.
+// area; the per-hectare columns of wide_csv.h add "_ha"), umlauts and sharp s are spelt out ("\xE4" -> "ae"), every run
+// of other characters becomes one underscore, none at either end: "G t/ha" -> "G_t", "Fi Toth Ag t/ha" ->
+// "Fi_Toth_Ag_t", "L\xE4 t/ha" -> "Lae_t", "Plot Name" -> "Plot_Name". The header texts are Latin-1 bytes.
 //
 // CsvDialect::Semicolon is the form German spreadsheets (Excel, LibreOffice
 // Calc) open as numbers: ";" between fields, "," as the decimal mark (the

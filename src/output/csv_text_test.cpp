@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -141,7 +141,8 @@ TEST(CsvText, ColumnNamesComeFromTheTableHeader) {
 TEST(CsvText, HeaderLineJoinsTheNames) {
   EXPECT_EQ(csvHeaderLine({{"a", "string", "", ""}, {"b_t", "number", "t", ""}}), "a,b_t\r\n");
   EXPECT_EQ(csvHeaderLine({{"a", "string", "", ""}, {"b_t", "number", "t", ""}}, CsvDialect::Semicolon),
-            "\xEF\xBB\xBF" "a;b_t\r\n");
+            "\xEF\xBB\xBF"
+            "a;b_t\r\n");
 }
 
 // The spreadsheet dialect: the same shortest digits with a decimal comma,

@@ -24,7 +24,7 @@ constexpr int ExpandedDigits = 17;
 char* writeNonFinite(char* p, uint64_t bits) {
   if (bits & SignBit) *p++ = '-';
   const uint64_t mantissa = bits & MantissaBits;
-  const std::string_view text = mantissa == 0                    ? std::string_view("1.#INF")
+  const std::string_view text = mantissa == 0                 ? std::string_view("1.#INF")
                                 : (mantissa & ~QuietBit) == 0 ? std::string_view("1.#IND")
                                                               : std::string_view("1.#QNAN");
   return std::copy(text.begin(), text.end(), p);
@@ -32,8 +32,7 @@ char* writeNonFinite(char* p, uint64_t bits) {
 
 // Reads the 17 digits and the decimal exponent of std::to_chars' scientific
 // form "[-]d.dddddddddddddddde[+-]xx[x]".
-void splitExpansion(const char* text, const char* end, char (&digits)[ExpandedDigits],
-                    int& exponent) {
+void splitExpansion(const char* text, const char* end, char (&digits)[ExpandedDigits], int& exponent) {
   const char* p = text;
   if (*p == '-') ++p;
   digits[0] = *p++;
@@ -126,7 +125,7 @@ bool sixDigitsQuickly(double value, char (&digits)[ExpandedDigits], int& exponen
   const double magnitude = std::fabs(value);
   const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(value) >> 52) & 0x7ff) - 1023;
   if (binaryExponent < -56 || binaryExponent > 56) return false;  // keeps X within [-17, 17]
-  int x = (binaryExponent * 30103) / 100000;  // about log10 of the value, off by at most one
+  int x = (binaryExponent * 30103) / 100000;                      // about log10 of the value, off by at most one
   if (binaryExponent < 0) --x;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int scale = 5 - x;
@@ -189,9 +188,8 @@ char* writeNumber(char* out, double value) {
   if (!sixDigitsQuickly(value, digits, exponent)) {
     // "-d.dddddddddddddddde-xxx" needs 24 characters.
     char expansion[32];
-    std::to_chars_result expanded = std::to_chars(
-        expansion, expansion + sizeof expansion, value, std::chars_format::scientific,
-        ExpandedDigits - 1);
+    std::to_chars_result expanded = std::to_chars(expansion, expansion + sizeof expansion, value,
+                                                  std::chars_format::scientific, ExpandedDigits - 1);
     splitExpansion(expansion, expanded.ptr, digits, exponent);
     roundToSixDigits(digits, exponent);
   }
@@ -212,8 +210,6 @@ std::string formatNumber(double value) {
   return text;
 }
 
-std::string formatDisplayNumber(double value) {
-  return formatNumber(static_cast<double>(static_cast<float>(value)));
-}
+std::string formatDisplayNumber(double value) { return formatNumber(static_cast<double>(static_cast<float>(value))); }
 
 }  // namespace biomasse

@@ -91,8 +91,8 @@ struct ReportData {
 
   // Filled by addPlot and addPlotWithoutTreeLines.
   std::array<PeriodMeans, PeriodCount> periods;
-  std::vector<PlotTotals> plots;                // in the table's order
-  std::vector<std::string> withoutTreeLines;    // names of the files left out
+  std::vector<PlotTotals> plots;              // in the table's order
+  std::vector<std::string> withoutTreeLines;  // names of the files left out
 
   void addPlot(const std::string& name, const PlotTonnes& rows);
   void addPlotWithoutTreeLines(const std::string& name);

@@ -111,12 +111,8 @@ TEST(ReportFigures, HistogramEdgesAreRoundAndHoldEveryValue) {
     std::vector<double> first, second;
   };
   std::vector<Case> cases = {
-      {{19.1, 31.8, 46.7}, {55.0, 98.7}},
-      {{250.0}, {250.0}},
-      {{0.0}, {}},
-      {{-3.5, 12.0}, {NAN, INFINITY}},
-      {{1e-7, 3e-7}, {}},
-      {{1e6, 2.5e6}, {1.2e6}},
+      {{19.1, 31.8, 46.7}, {55.0, 98.7}}, {{250.0}, {250.0}}, {{0.0}, {}},
+      {{-3.5, 12.0}, {NAN, INFINITY}},    {{1e-7, 3e-7}, {}}, {{1e6, 2.5e6}, {1.2e6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first.front());

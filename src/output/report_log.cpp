@@ -8,13 +8,14 @@ std::string renderLog(const ReportData& data) {
   std::string out = "Datei\tHinweis\terste Zeile\tZeilen\n";
   for (const ReportNote& note : data.notes) {
     out += cleanText(note.path) + "\t" + cleanText(note.kind) + "\t" +
-           (note.firstLine > 0 ? std::to_string(note.firstLine) : std::string()) + "\t" +
-           std::to_string(note.lines) + "\n";
+           (note.firstLine > 0 ? std::to_string(note.firstLine) : std::string()) + "\t" + std::to_string(note.lines) +
+           "\n";
   }
   for (const ReportSkip& skip : data.skipped) {
     out += cleanText(skip.path) + "\t\u00FCbersprungen: " + cleanText(skip.reason) + "\t\t\n";
   }
-  const std::string leftOut = "\tnicht gelesen: mehr als " + std::to_string(data.maxFiles) + " Baumlisten (--max-files)\t\t\n";
+  const std::string leftOut = "\tnicht gelesen: mehr als " + std::to_string(data.maxFiles) +
+                              " Baumlisten (--max-files)\t\t\n";
   for (const std::string& path : data.leftOut) out += cleanText(path) + leftOut;
   return out;
 }

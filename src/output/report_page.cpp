@@ -184,10 +184,9 @@ void addRunSection(Page& page, const ReportData& data) {
                                                : "legacy (Tabelle des fr\u00FCheren Programms, angeh\u00E4ngt)";
   page.fact("Format", "format", format, data.format);
   std::string precision = data.precision == "double" ? "double (volle doppelte Genauigkeit)"
-                                                      : "legacy (wie das fr\u00FChere Programm, 24 Bit)";
+                                                     : "legacy (wie das fr\u00FChere Programm, 24 Bit)";
   page.fact("Genauigkeit", "precision", precision, data.precision);
-  page.fact("Dateien verarbeitet", "files-processed", count(data.filesProcessed),
-            std::to_string(data.filesProcessed));
+  page.fact("Dateien verarbeitet", "files-processed", count(data.filesProcessed), std::to_string(data.filesProcessed));
   page.fact("davon ohne Baumzeilen", "files-without-tree-lines",
             count(static_cast<int64_t>(data.withoutTreeLines.size())), std::to_string(data.withoutTreeLines.size()));
   page.fact("Dateien \u00FCbersprungen", "files-skipped", count(data.filesSkipped), std::to_string(data.filesSkipped));
@@ -228,8 +227,9 @@ void addRunSection(Page& page, const ReportData& data) {
     page.text(count(static_cast<int64_t>(data.withoutTreeLines.size())) +
               (data.withoutTreeLines.size() == 1 ? " Datei hat" : " Dateien haben") +
               " keine Baumzeile der Perioden 1 bis 11. " +
-              (data.format == "legacy" ? "Ihre Zeilen in der Tabelle sind 0; in" : "In der Tabelle haben sie keine "
-                                                                                  "Zeilen; auch in") +
+              (data.format == "legacy" ? "Ihre Zeilen in der Tabelle sind 0; in"
+                                       : "In der Tabelle haben sie keine "
+                                         "Zeilen; auch in") +
               " den Mitteln, Verteilungen und der Fl\u00E4chentabelle unten fehlen sie: " + names + ".");
     page.add("</p>\n");
   }
@@ -251,11 +251,11 @@ void addRunSection(Page& page, const ReportData& data) {
     page.element("p", "Keine: Jede Baumliste des Datenverzeichnisses wurde gelesen.", " class=\"note\"");
   } else {
     page.add("<p class=\"note\" id=\"left-out\" data-count=\"" + std::to_string(leftOut) + "\">");
-    page.text(count(leftOut) + (leftOut == 1 ? " Baumliste wurde" : " Baumlisten wurden") +
-              " nicht gelesen: Es werden nur die ersten " + count(data.maxFiles) +
-              " verarbeitet (--max-files). In der Tabelle und in diesem Bericht fehlen sie" +
-              (leftOut > static_cast<int64_t>(LeftOutNamed) ? "; die ersten " + std::to_string(LeftOutNamed) + ":"
-                                                             : ":"));
+    page.text(
+        count(leftOut) + (leftOut == 1 ? " Baumliste wurde" : " Baumlisten wurden") +
+        " nicht gelesen: Es werden nur die ersten " + count(data.maxFiles) +
+        " verarbeitet (--max-files). In der Tabelle und in diesem Bericht fehlen sie" +
+        (leftOut > static_cast<int64_t>(LeftOutNamed) ? "; die ersten " + std::to_string(LeftOutNamed) + ":" : ":"));
     page.add("</p>\n<ul id=\"left-out-files\">\n");
     for (size_t i = 0; i < data.leftOut.size() && i < LeftOutNamed; ++i) {
       page.add("<li class=\"path\">" + escapeText(data.leftOut[i]) + "</li>\n");
@@ -368,7 +368,6 @@ void addMeanChartSection(Page& page, const ReportData& data, const std::string& 
   page.add("</section>\n");
 }
 
-
 void addSpeciesSection(Page& page, const ReportData& data) {
   BarChart chart;
   chart.title = "Mittlere Biomasse je Periode nach Baumartengruppe";
@@ -384,11 +383,10 @@ void addSpeciesSection(Page& page, const ReportData& data) {
   for (const PeriodMeans& means : data.periods) totalLeftOut += means.total.leftOut;
   addMeanChartSection(
       page, data, "arten", chart,
-      "Gesamtbiomasse (Ag + Bg) der neun Baumartengruppen, " + plotsPhrase(data) +
-          ", " + inUnit(data) + ", aus den Spalten \u201EFi t/ha\u201C bis \u201ELbh t/ha\u201C der Ergebnistabelle. "
+      "Gesamtbiomasse (Ag + Bg) der neun Baumartengruppen, " + plotsPhrase(data) + ", " + inUnit(data) +
+          ", aus den Spalten \u201EFi t/ha\u201C bis \u201ELbh t/ha\u201C der Ergebnistabelle. "
           "Die Zahl \u00FCber jeder S\u00E4ule ist ihre Summe.",
-      columns,
-      totalLeftOut > 0 ? "In der Spalte \u201EGesamt\u201C (G t/ha) fehlen " + count(totalLeftOut) + "." : "");
+      columns, totalLeftOut > 0 ? "In der Spalte \u201EGesamt\u201C (G t/ha) fehlen " + count(totalLeftOut) + "." : "");
 }
 
 void addPartsSection(Page& page, const ReportData& data) {
@@ -396,14 +394,14 @@ void addPartsSection(Page& page, const ReportData& data) {
   chart.title = "Oberirdische und unterirdische Biomasse je Periode";
   chart.yLabel = "Biomasse (" + unitSymbol(data) + ", Mittel je Fl\u00E4che)";
   chart.stacked = true;
-  addMeanChartSection(page, data, "ag-bg", chart,
-                      "Die Gesamtbiomasse aller B\u00E4ume geteilt in ihren unterirdischen (\u201EG Bg t/ha\u201C) und "
-                      "oberirdischen Teil (\u201EG Ag t/ha\u201C), " + plotsPhrase(data) + ", " + inUnit(data) + ".",
-                      {{"unterirdisch (G Bg)", columnName(0, KindBg), " data-series=\"bg\"", &PeriodMeans::bg, -1, 1.0,
-                        BgColor},
-                       {"oberirdisch (G Ag)", columnName(0, KindAg), " data-series=\"ag\"", &PeriodMeans::ag, -1, 1.0,
-                        AgColor},
-                       {"Gesamt", columnName(0, KindTotal), " data-series=\"total\"", &PeriodMeans::total}});
+  addMeanChartSection(
+      page, data, "ag-bg", chart,
+      "Die Gesamtbiomasse aller B\u00E4ume geteilt in ihren unterirdischen (\u201EG Bg t/ha\u201C) und "
+      "oberirdischen Teil (\u201EG Ag t/ha\u201C), " +
+          plotsPhrase(data) + ", " + inUnit(data) + ".",
+      {{"unterirdisch (G Bg)", columnName(0, KindBg), " data-series=\"bg\"", &PeriodMeans::bg, -1, 1.0, BgColor},
+       {"oberirdisch (G Ag)", columnName(0, KindAg), " data-series=\"ag\"", &PeriodMeans::ag, -1, 1.0, AgColor},
+       {"Gesamt", columnName(0, KindTotal), " data-series=\"total\"", &PeriodMeans::total}});
 }
 
 void addCarbonSection(Page& page, const ReportData& data) {
@@ -428,11 +426,12 @@ void addDeadwoodSection(Page& page, const ReportData& data) {
   chart.yLabel = "Biomasse (" + unitSymbol(data) + ", Mittel je Fl\u00E4che)";
   addMeanChartSection(page, data, "totholz", chart,
                       "Gesamtbiomasse der Totholz-B\u00E4ume (\u201EG Toth t/ha\u201C) und der Fst-B\u00E4ume "
-                      "(\u201EG Fst t/ha\u201C), " + plotsPhrase(data) + ", " + inUnit(data) + ".",
+                      "(\u201EG Fst t/ha\u201C), " +
+                          plotsPhrase(data) + ", " + inUnit(data) + ".",
                       {{"Totholz (G Toth)", columnName(0, KindTothTotal), " data-series=\"toth\"", &PeriodMeans::toth,
                         -1, 1.0, TothColor},
-                       {"Fst-B\u00E4ume (G Fst)", columnName(0, KindFstTotal), " data-series=\"fst\"", &PeriodMeans::fst,
-                        -1, 1.0, FstColor}});
+                       {"Fst-B\u00E4ume (G Fst)", columnName(0, KindFstTotal), " data-series=\"fst\"",
+                        &PeriodMeans::fst, -1, 1.0, FstColor}});
 }
 
 const char* const QuartileRule =
@@ -519,9 +518,10 @@ void addHistogramSection(Page& page, const ReportData& data) {
   for (double value : firstTotals) means[0].add(value);
   for (double value : lastTotals) means[1].add(value);
 
-  page.chartStart("verteilung", histogram.title,
-                  "Wie viele Fl\u00E4chen eine Gesamtbiomasse (\u201EG t/ha\u201C) in jeder Klasse haben, am Anfang "
-                  "(Periode 1) und am Ende (Periode 11). Eine Klasse enth\u00E4lt ihre untere Grenze, nicht die obere.");
+  page.chartStart(
+      "verteilung", histogram.title,
+      "Wie viele Fl\u00E4chen eine Gesamtbiomasse (\u201EG t/ha\u201C) in jeder Klasse haben, am Anfang "
+      "(Periode 1) und am Ende (Periode 11). Eine Klasse enth\u00E4lt ihre untere Grenze, nicht die obere.");
   page.add("<figure>\n" + renderHistogram(histogram) + "</figure>\n");
   int64_t all = static_cast<int64_t>(firstTotals.size() + lastTotals.size());
   page.note("verteilung", spreads[0].leftOut + spreads[1].leftOut, all);
@@ -554,8 +554,7 @@ void addHistogramSection(Page& page, const ReportData& data) {
   double edgeStep = histogram.edges.size() >= 2 ? histogram.edges[1] - histogram.edges[0] : 1.0;
   int edgeDecimals = edgeStep >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(edgeStep) - 1e-9));
   for (size_t b = 0; b < first.size(); ++b) {
-    page.add("<tr data-low=\"" + exact(histogram.edges[b]) + "\" data-high=\"" + exact(histogram.edges[b + 1]) +
-             "\">");
+    page.add("<tr data-low=\"" + exact(histogram.edges[b]) + "\" data-high=\"" + exact(histogram.edges[b + 1]) + "\">");
     page.add("<td class=\"num\">" + escapeText(formatGermanNumber(histogram.edges[b], edgeDecimals)) +
              "</td><td class=\"num\">" + escapeText(formatGermanNumber(histogram.edges[b + 1], edgeDecimals)) +
              "</td>");
@@ -589,7 +588,8 @@ void markedCell(Page& page, double value, unsigned marks, const std::string& att
   std::string shown = std::isfinite(value) ? tonnes(value) : "nicht endlich";
   page.add("<td class=\"num" + std::string(marks ? " marked" : "") + "\"" + attributes + " data-marks=\"" +
            escapeText(marksText(marks)) + "\" data-value=\"" + exact(value) + "\">" + escapeText(shown));
-  if (marks & ~MarkNonFinite) page.add("<span class=\"mark\">" + escapeText(marksText(marks & ~MarkNonFinite)) + "</span>");
+  if (marks & ~MarkNonFinite)
+    page.add("<span class=\"mark\">" + escapeText(marksText(marks & ~MarkNonFinite)) + "</span>");
   page.add("</td>");
 }
 
@@ -608,21 +608,22 @@ void addPlotSection(Page& page, const ReportData& data) {
 
   page.add("<section id=\"flaechen\">\n");
   page.element("h2", "Die Fl\u00E4chen: Periode 1, Periode 11 und die \u00C4nderung");
-  page.element("p",
-               "Die Gesamtbiomasse (\u201EG t/ha\u201C) jeder Fl\u00E4che mit Baumzeilen in Periode 1 und 11 und ihre "
-               "\u00C4nderung (Periode 11 \u2212 Periode 1), " + inUnit(data) +
-                   ". Markiert ist ein Wert, der keine endliche Zahl "
-               "ist, eine Summe von genau 0 (\u201Enull\u201C) und ein Wert weit au\u00DFerhalb der anderen derselben "
-               "Spalte: unter Q1 \u2212 1,5 \u00D7 IQR (\u201Eweit darunter\u201C) oder \u00FCber Q3 + 1,5 \u00D7 IQR "
-               "(\u201Eweit dar\u00FCber\u201C), nach Tukey, mit den Quartilen der endlichen Werte der Spalte wie "
-               "oben.");
+  page.element(
+      "p",
+      "Die Gesamtbiomasse (\u201EG t/ha\u201C) jeder Fl\u00E4che mit Baumzeilen in Periode 1 und 11 und ihre "
+      "\u00C4nderung (Periode 11 \u2212 Periode 1), " +
+          inUnit(data) +
+          ". Markiert ist ein Wert, der keine endliche Zahl "
+          "ist, eine Summe von genau 0 (\u201Enull\u201C) und ein Wert weit au\u00DFerhalb der anderen derselben "
+          "Spalte: unter Q1 \u2212 1,5 \u00D7 IQR (\u201Eweit darunter\u201C) oder \u00FCber Q3 + 1,5 \u00D7 IQR "
+          "(\u201Eweit dar\u00FCber\u201C), nach Tukey, mit den Quartilen der endlichen Werte der Spalte wie "
+          "oben.");
   page.add("<p class=\"note\" id=\"markiert\" data-marked=\"" + std::to_string(marked) + "\">");
   std::string summary = markedSummary(static_cast<int64_t>(marked), static_cast<int64_t>(table.rows.size()));
   if (!all) {
-    summary += marked <= PlotTableMarkedRows
-                   ? " Die Tabelle zeigt nur sie; alle Fl\u00E4chen stehen in der CSV-Datei."
-                   : " Die Tabelle zeigt die ersten " + count(PlotTableMarkedRows) +
-                         "; alle Fl\u00E4chen stehen in der CSV-Datei.";
+    summary += marked <= PlotTableMarkedRows ? " Die Tabelle zeigt nur sie; alle Fl\u00E4chen stehen in der CSV-Datei."
+                                             : " Die Tabelle zeigt die ersten " + count(PlotTableMarkedRows) +
+                                                   "; alle Fl\u00E4chen stehen in der CSV-Datei.";
   }
   summary += " Grenzen f\u00FCr \u201Eweit au\u00DFerhalb\u201C: Periode 1 " + tonnes(table.first.lowFence) + " bis " +
              tonnes(table.first.highFence) + ", Periode 11 " + tonnes(table.last.lowFence) + " bis " +

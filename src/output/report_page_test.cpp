@@ -114,7 +114,8 @@ TEST(ReportPage, PlotTableMarksTheOutlierAndStatesTheRule) {
   EXPECT_NE(page.find("data-plot=\"Plot_3.txt\" data-column=\"last\" data-marks=\"\""), std::string::npos)
       << "with few plots every plot is listed";
   std::string csv = linkedCsv(page, "flaechen");
-  EXPECT_NE(csv.find("\r\nRiese.txt,1800,19800,18000,weit dar\u00FCber,weit dar\u00FCber,weit dar\u00FCber\r\n"), std::string::npos)
+  EXPECT_NE(csv.find("\r\nRiese.txt,1800,19800,18000,weit dar\u00FCber,weit dar\u00FCber,weit dar\u00FCber\r\n"),
+            std::string::npos)
       << csv;
   EXPECT_EQ(csv.find("README.txt"), std::string::npos);
 }

@@ -69,8 +69,7 @@ std::string_view formatRowValues(const double (&tonnes)[GroupCount][KindCount], 
       const double value = tonnes[group][kind];
       // A species group that holds all of the plot's trees of a kind has the
       // whole plot's value: the same bits give the same text.
-      if (UseFastPaths && group > 0 &&
-          std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(tonnes[0][kind])) {
+      if (UseFastPaths && group > 0 && std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(tonnes[0][kind])) {
         p = std::copy(wholePlot[kind], wholePlot[kind] + wholePlotLength[kind], p);
         continue;
       }

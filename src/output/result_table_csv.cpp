@@ -7,8 +7,9 @@ namespace biomasse {
 const std::vector<CsvColumn>& resultTableCsvColumns() {
   static const std::vector<CsvColumn> columns = [] {
     std::vector<CsvColumn> all = {
-        {"Lauf", "integer", "", "Lauf in der Ergebnistabelle: 1 f\u00FCr die Zeilen nach der ersten Kopfzeile, "
-                                "2 nach der zweiten, ..."},
+        {"Lauf", "integer", "",
+         "Lauf in der Ergebnistabelle: 1 f\u00FCr die Zeilen nach der ersten Kopfzeile, "
+         "2 nach der zweiten, ..."},
         {"Zeile", "integer", "", "Zeile der Ergebnistabelle, ab 1 gez\u00E4hlt"},
     };
     const std::vector<CsvColumn>& key = plotKeyColumns();

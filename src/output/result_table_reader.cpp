@@ -201,13 +201,13 @@ void ResultTableReader::takeRow(std::string_view line, bool ended) {
     }
   }
   if (field(TimeLabelField) != TimeLabel) {
-    sink_.issue({lineNumber_, TableLineProblem::Label, static_cast<int64_t>(TimeLabelField),
-                 shortText(field(TimeLabelField))});
+    sink_.issue(
+        {lineNumber_, TableLineProblem::Label, static_cast<int64_t>(TimeLabelField), shortText(field(TimeLabelField))});
     return;
   }
   if (!readTableNumber(field(RuntimeField), &row_.runtimeSeconds)) {
-    sink_.issue({lineNumber_, TableLineProblem::Number, static_cast<int64_t>(RuntimeField),
-                 shortText(field(RuntimeField))});
+    sink_.issue(
+        {lineNumber_, TableLineProblem::Number, static_cast<int64_t>(RuntimeField), shortText(field(RuntimeField))});
     return;
   }
   row_.run = run_;

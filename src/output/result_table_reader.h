@@ -30,7 +30,7 @@
 namespace biomasse {
 
 struct TableRow {
-  int run = 0;           // 1-based: the number of header lines up to this row
+  int run = 0;  // 1-based: the number of header lines up to this row
   int64_t lineNumber = 0;
   std::string plotName;  // Windows-1252 bytes, as in the table
   int period = 0;
@@ -52,8 +52,8 @@ enum class TableLineProblem {
 struct TableLineIssue {
   int64_t lineNumber = 0;
   TableLineProblem problem = TableLineProblem::FieldCount;
-  int64_t field = 0;   // 1-based, for Label and Number; the field count for FieldCount
-  std::string text;    // the offending field's bytes for Period, Label and Number (at most 40 bytes)
+  int64_t field = 0;  // 1-based, for Label and Number; the field count for FieldCount
+  std::string text;   // the offending field's bytes for Period, Label and Number (at most 40 bytes)
 };
 
 class TableReaderSink {

@@ -68,8 +68,10 @@ TEST(ResultTableReader, ThreeRunsEachRowWithItsRunAndLineAndValues) {
   for (int run = 1; run <= 3; ++run) {
     table += headerLine();
     for (int period = 1; period <= 11; ++period) {
-      table += rowLine(run == 2 ? "Fl\xE4" "che_7" : "plot01.txt", period, sampleTonnes(run * 11 + period),
-                       period * 0.25);
+      table += rowLine(run == 2 ? "Fl\xE4"
+                                  "che_7"
+                                : "plot01.txt",
+                       period, sampleTonnes(run * 11 + period), period * 0.25);
       expectedRuns.push_back(run);
     }
   }
@@ -84,7 +86,9 @@ TEST(ResultTableReader, ThreeRunsEachRowWithItsRunAndLineAndValues) {
       EXPECT_EQ(row.run, run);
       EXPECT_EQ(row.period, period);
       EXPECT_EQ(row.lineNumber, static_cast<int64_t>(i + 1 + static_cast<size_t>(run)));
-      EXPECT_EQ(row.plotName, run == 2 ? "Fl\xE4" "che_7" : "plot01.txt");
+      EXPECT_EQ(row.plotName, run == 2 ? "Fl\xE4"
+                                         "che_7"
+                                       : "plot01.txt");
       EXPECT_EQ(row.runtimeSeconds, period * 0.25);
       RowTonnes expected = sampleTonnes(run * 11 + period);
       for (int group = 0; group < GroupCount; ++group) {
@@ -106,14 +110,30 @@ TEST(ResultTableReader, NumbersOfTheEarlierProgramsLibrary) {
     bool negative;
   };
   const Case cases[] = {
-      {"0", 0.0, false},           {"-0", -0.0, true},           {"12.5", 12.5, false},
-      {"1e+006", 1e6, false},      {"1.23457e+003", 1234.57, false}, {"1e-005", 1e-5, false},
-      {"1.5e-308", 1.5e-308, false}, {"-2.5e+10", -2.5e10, true},  {"1.#INF", inf, false},
-      {"-1.#INF", -inf, true},     {"1.#IND", NAN, false},       {"-1.#IND", NAN, true},
-      {"1.#QNAN", NAN, false},     {"-1.#QNAN", NAN, true},      {"1.#SNAN", NAN, false},
-      {"-1.#SNAN", NAN, true},     {"1.#INF00", inf, false},     {"-1.#IND00", NAN, true},
-      {"inf", inf, false},         {"-inf", -inf, true},         {"INF", inf, false},
-      {"nan", NAN, false},         {"-nan", NAN, true},          {"-nan(ind)", NAN, true},
+      {"0", 0.0, false},
+      {"-0", -0.0, true},
+      {"12.5", 12.5, false},
+      {"1e+006", 1e6, false},
+      {"1.23457e+003", 1234.57, false},
+      {"1e-005", 1e-5, false},
+      {"1.5e-308", 1.5e-308, false},
+      {"-2.5e+10", -2.5e10, true},
+      {"1.#INF", inf, false},
+      {"-1.#INF", -inf, true},
+      {"1.#IND", NAN, false},
+      {"-1.#IND", NAN, true},
+      {"1.#QNAN", NAN, false},
+      {"-1.#QNAN", NAN, true},
+      {"1.#SNAN", NAN, false},
+      {"-1.#SNAN", NAN, true},
+      {"1.#INF00", inf, false},
+      {"-1.#IND00", NAN, true},
+      {"inf", inf, false},
+      {"-inf", -inf, true},
+      {"INF", inf, false},
+      {"nan", NAN, false},
+      {"-nan", NAN, true},
+      {"-nan(ind)", NAN, true},
       {"NaN", NAN, false},
   };
   for (const Case& c : cases) {
@@ -126,8 +146,8 @@ TEST(ResultTableReader, NumbersOfTheEarlierProgramsLibrary) {
       EXPECT_EQ(value, c.value) << c.text;
     }
   }
-  for (const char* text : {"", "-", "+1", "1,5", "1.#", "1.#INFX", "2.#INF", "0x1p3", " 1", "1 ", "e5", "--1",
-                           "1e", "infinit", "1.#J"}) {
+  for (const char* text :
+       {"", "-", "+1", "1,5", "1.#", "1.#INFX", "2.#INF", "0x1p3", " 1", "1 ", "e5", "--1", "1e", "infinit", "1.#J"}) {
     double value = 0;
     EXPECT_FALSE(readTableNumber(text, &value)) << "\"" << text << "\"";
   }
@@ -145,7 +165,7 @@ TEST(ResultTableReader, NonFiniteValuesInARowReadAsInfinityAndNaN) {
   Collected got = readAll(line);
   ASSERT_TRUE(got.issues.empty());
   ASSERT_EQ(got.rows.size(), 1u);
-  const double (&g)[KindCount] = got.rows[0].tonnes.values[0];
+  const double(&g)[KindCount] = got.rows[0].tonnes.values[0];
   EXPECT_EQ(g[0], std::numeric_limits<double>::infinity());
   EXPECT_EQ(g[1], -std::numeric_limits<double>::infinity());
   EXPECT_TRUE(std::isnan(g[2]) && std::signbit(g[2]));

@@ -40,33 +40,114 @@ std::vector<std::string> fieldsOfLine(std::string_view line) {
 }
 
 const std::vector<std::string> ExpectedHeader = {
-    "Plot Name", "Periode", "Gesamt 1ha",
-    "G t/ha", "G Ag t/ha", "G Bg t/ha", "G Toth t/ha", "G Toth Ag t/ha", "G Toth Bg t/ha",
-    "G Fst t/ha", "G Fst Ag t/ha", "G Fst Bg t/ha",
-    "Art", "Fi t/ha", "Fi Ag t/ha", "Fi Bg t/ha", "Fi Toth t/ha", "Fi Toth Ag t/ha",
-    "Fi Toth Bg t/ha", "Fi Fst t/ha", "Fi Fst Ag t/ha", "Fi Fst Bg t/ha",
-    "Art", "Ta t/ha", "Ta Ag t/ha", "Ta Bg t/ha", "Ta Toth t/ha", "Ta Toth Ag t/ha",
-    "Ta Toth Bg t/ha", "Ta Fst t/ha", "Ta Fst Ag t/ha", "Ta Fst Bg t/ha",
-    "Art", "Ki t/ha", "Ki Ag t/ha", "Ki Bg t/ha", "Ki Toth t/ha", "Ki Toth Ag t/ha",
-    "Ki Toth Bg t/ha", "Ki Fst t/ha", "Ki Fst Ag t/ha", "Ki Fst Bg t/ha",
-    "Art", "L\xE4 t/ha", "L\xE4 Ag t/ha", "L\xE4 Bg t/ha", "L\xE4 Toth t/ha", "L\xE4 Toth Ag t/ha",
-    "L\xE4 Toth Bg t/ha", "L\xE4 Fst t/ha", "L\xE4 Fst Ag t/ha", "L\xE4 Fst Bg t/ha",
-    "Art", "Bu t/ha", "Bu Ag t/ha", "Bu Bg t/ha", "Bu Toth t/ha", "Bu Toth Ag t/ha",
-    "Bu Toth Bg t/ha", "Bu Fst t/ha", "Bu Fst Ag t/ha", "Bu Fst Bg t/ha",
-    "Art", "Ei t/ha", "Ei Ag t/ha", "Ei Bg t/ha", "Ei Toth t/ha", "Ei Toth Ag t/ha",
-    "Ei Toth Bg t/ha", "Ei Fst t/ha", "Ei Fst Ag t/ha", "Ei Fst Bg t/ha",
-    "Art", "Dgl t/ha", "Dgl Ag t/ha", "Dgl Bg t/ha", "Dgl Toth t/ha", "Dgl Toth Ag t/ha",
-    "Dgl Toth Bg t/ha", "Dgl Fst t/ha", "Dgl Fst Ag t/ha", "Dgl Fst Bg t/ha",
-    "Art", "ELbh t/ha", "ELbh Ag t/ha", "ELbh Bg t/ha", "ELbh Toth t/ha", "ELbh Toth Ag t/ha",
-    "ELbh Toth Bg t/ha", "ELbh Fst t/ha", "ELbh Fst Ag t/ha", "ELbh Fst Bg t/ha",
-    "Art", "Lbh t/ha", "Lbh Ag t/ha", "Lbh Bg t/ha", "Lbh Toth t/ha", "Lbh Toth Ag t/ha",
-    "Lbh Toth Bg t/ha", "Lbh Fst t/ha", "Lbh Fst Ag t/ha", "Lbh Fst Bg t/ha",
-    "Time (sec)", "Runtime (sec)",
+    "Plot Name",
+    "Periode",
+    "Gesamt 1ha",
+    "G t/ha",
+    "G Ag t/ha",
+    "G Bg t/ha",
+    "G Toth t/ha",
+    "G Toth Ag t/ha",
+    "G Toth Bg t/ha",
+    "G Fst t/ha",
+    "G Fst Ag t/ha",
+    "G Fst Bg t/ha",
+    "Art",
+    "Fi t/ha",
+    "Fi Ag t/ha",
+    "Fi Bg t/ha",
+    "Fi Toth t/ha",
+    "Fi Toth Ag t/ha",
+    "Fi Toth Bg t/ha",
+    "Fi Fst t/ha",
+    "Fi Fst Ag t/ha",
+    "Fi Fst Bg t/ha",
+    "Art",
+    "Ta t/ha",
+    "Ta Ag t/ha",
+    "Ta Bg t/ha",
+    "Ta Toth t/ha",
+    "Ta Toth Ag t/ha",
+    "Ta Toth Bg t/ha",
+    "Ta Fst t/ha",
+    "Ta Fst Ag t/ha",
+    "Ta Fst Bg t/ha",
+    "Art",
+    "Ki t/ha",
+    "Ki Ag t/ha",
+    "Ki Bg t/ha",
+    "Ki Toth t/ha",
+    "Ki Toth Ag t/ha",
+    "Ki Toth Bg t/ha",
+    "Ki Fst t/ha",
+    "Ki Fst Ag t/ha",
+    "Ki Fst Bg t/ha",
+    "Art",
+    "L\xE4 t/ha",
+    "L\xE4 Ag t/ha",
+    "L\xE4 Bg t/ha",
+    "L\xE4 Toth t/ha",
+    "L\xE4 Toth Ag t/ha",
+    "L\xE4 Toth Bg t/ha",
+    "L\xE4 Fst t/ha",
+    "L\xE4 Fst Ag t/ha",
+    "L\xE4 Fst Bg t/ha",
+    "Art",
+    "Bu t/ha",
+    "Bu Ag t/ha",
+    "Bu Bg t/ha",
+    "Bu Toth t/ha",
+    "Bu Toth Ag t/ha",
+    "Bu Toth Bg t/ha",
+    "Bu Fst t/ha",
+    "Bu Fst Ag t/ha",
+    "Bu Fst Bg t/ha",
+    "Art",
+    "Ei t/ha",
+    "Ei Ag t/ha",
+    "Ei Bg t/ha",
+    "Ei Toth t/ha",
+    "Ei Toth Ag t/ha",
+    "Ei Toth Bg t/ha",
+    "Ei Fst t/ha",
+    "Ei Fst Ag t/ha",
+    "Ei Fst Bg t/ha",
+    "Art",
+    "Dgl t/ha",
+    "Dgl Ag t/ha",
+    "Dgl Bg t/ha",
+    "Dgl Toth t/ha",
+    "Dgl Toth Ag t/ha",
+    "Dgl Toth Bg t/ha",
+    "Dgl Fst t/ha",
+    "Dgl Fst Ag t/ha",
+    "Dgl Fst Bg t/ha",
+    "Art",
+    "ELbh t/ha",
+    "ELbh Ag t/ha",
+    "ELbh Bg t/ha",
+    "ELbh Toth t/ha",
+    "ELbh Toth Ag t/ha",
+    "ELbh Toth Bg t/ha",
+    "ELbh Fst t/ha",
+    "ELbh Fst Ag t/ha",
+    "ELbh Fst Bg t/ha",
+    "Art",
+    "Lbh t/ha",
+    "Lbh Ag t/ha",
+    "Lbh Bg t/ha",
+    "Lbh Toth t/ha",
+    "Lbh Toth Ag t/ha",
+    "Lbh Toth Bg t/ha",
+    "Lbh Fst t/ha",
+    "Lbh Fst Ag t/ha",
+    "Lbh Fst Bg t/ha",
+    "Time (sec)",
+    "Runtime (sec)",
 };
 
 const std::vector<std::string> RowLabels = {
-    "Gesamt", "Fichte", "Tanne", "Kiefer", "L\xE4rche",
-    "Buche", "Eiche", "Douglasie", "Edellaubholz", "Laubholz",
+    "Gesamt", "Fichte", "Tanne", "Kiefer", "L\xE4rche", "Buche", "Eiche", "Douglasie", "Edellaubholz", "Laubholz",
 };
 
 TEST(ResultTableTest, HeaderHasTheColumnTextsInOrder) {
@@ -85,8 +166,8 @@ TEST(ResultTableTest, HeaderIsLatin1) {
 }
 
 template <typename Arith>
-std::string fullRow(std::string_view plotName, int period,
-                    const double (&sums)[GroupCount][KindCount], double elapsedMs) {
+std::string fullRow(std::string_view plotName, int period, const double (&sums)[GroupCount][KindCount],
+                    double elapsedMs) {
   std::string row;
   appendRowFields(row, plotName, period, rowTonnesOf<Arith>(sums));
   appendRowEnd<Arith>(row, elapsedMs);
@@ -170,10 +251,8 @@ TEST(ResultTableTest, ValuesAreDividedByThousandInTheRunsArithmetic) {
     SCOPED_TRACE(c.value);
     double sums[GroupCount][KindCount] = {};
     sums[4][KindFstBg] = c.value;
-    EXPECT_EQ(fieldsOfLine(fullRow<LegacyArithmetic>("p", 1, sums, 0.0))[valueField(4, KindFstBg) - 1],
-              c.legacyText);
-    EXPECT_EQ(fieldsOfLine(fullRow<DoubleArithmetic>("p", 1, sums, 0.0))[valueField(4, KindFstBg) - 1],
-              c.doubleText);
+    EXPECT_EQ(fieldsOfLine(fullRow<LegacyArithmetic>("p", 1, sums, 0.0))[valueField(4, KindFstBg) - 1], c.legacyText);
+    EXPECT_EQ(fieldsOfLine(fullRow<DoubleArithmetic>("p", 1, sums, 0.0))[valueField(4, KindFstBg) - 1], c.doubleText);
   }
 }
 
@@ -203,10 +282,17 @@ TEST(ResultTableTest, RepeatedAndZeroValuesReadAsTheirOwnText) {
       tonnes[0][k] = whole;
       for (int g = 1; g < GroupCount; ++g) {
         switch (shape) {
-          case 1: tonnes[g][k] = g == 1 + k % 9 ? whole : 0.0; break;
-          case 2: tonnes[g][k] = random() % 2 ? whole : specials[random() % 6]; break;
-          case 3: tonnes[g][k] = std::bit_cast<double>(random()); break;
-          default: break;
+          case 1:
+            tonnes[g][k] = g == 1 + k % 9 ? whole : 0.0;
+            break;
+          case 2:
+            tonnes[g][k] = random() % 2 ? whole : specials[random() % 6];
+            break;
+          case 3:
+            tonnes[g][k] = std::bit_cast<double>(random());
+            break;
+          default:
+            break;
         }
       }
       if (shape == 2 && random() % 5 == 0) tonnes[0][k] = specials[random() % 6];

@@ -70,22 +70,21 @@ struct Canvas {
   }
 
   void line(double x1, double y1, double x2, double y2, const char* color, double width) {
-    svg += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
-           number(y2) + "\" stroke=\"" + color + "\" stroke-width=\"" + number(width) + "\"/>\n";
+    svg += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" + number(y2) +
+           "\" stroke=\"" + color + "\" stroke-width=\"" + number(width) + "\"/>\n";
   }
   void rect(double x, double y, double w, double h, const std::string& color, const std::string& tip) {
     if (h < 0) {
       y += h;
       h = -h;
     }
-    svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(w) + "\" height=\"" +
-           number(h) + "\" fill=\"" + escapeText(color) + "\" stroke=\"#ffffff\" stroke-width=\"0.6\">";
+    svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(w) + "\" height=\"" + number(h) +
+           "\" fill=\"" + escapeText(color) + "\" stroke=\"#ffffff\" stroke-width=\"0.6\">";
     if (!tip.empty()) svg += "<title>" + escapeText(tip) + "</title>";
     svg += "</rect>\n";
   }
   // anchor: "start", "middle" or "end".
-  void text(double x, double y, const std::string& content, const char* anchor, double size = 0,
-            double rotate = 0) {
+  void text(double x, double y, const std::string& content, const char* anchor, double size = 0, double rotate = 0) {
     svg += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor + "\"";
     if (size > 0) svg += " font-size=\"" + number(size) + "\"";
     if (rotate != 0) svg += " transform=\"rotate(" + number(rotate) + " " + number(x) + " " + number(y) + ")\"";
@@ -167,8 +166,8 @@ std::string formatGermanNumber(double value, int decimals) {
   if (!std::isfinite(value)) return "nicht endlich";
   decimals = std::clamp(decimals, 0, 12);
   char text[400];
-  std::to_chars_result written =
-      std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed, decimals);
+  std::to_chars_result written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed,
+                                               decimals);
   std::string digits(text, written.ptr);
   size_t point = digits.find('.');
   std::string whole = digits.substr(0, point);
@@ -319,8 +318,8 @@ std::string renderBoxPlot(const BoxPlot& plot) {
     double left = middle - boxWidth / 2;
     canvas.line(middle, axis.y(box.whiskerLow), middle, axis.y(box.lower), InkColor, 1);
     canvas.line(middle, axis.y(box.upper), middle, axis.y(box.whiskerHigh), InkColor, 1);
-    canvas.line(middle - boxWidth / 4, axis.y(box.whiskerLow), middle + boxWidth / 4, axis.y(box.whiskerLow),
-                InkColor, 1);
+    canvas.line(middle - boxWidth / 4, axis.y(box.whiskerLow), middle + boxWidth / 4, axis.y(box.whiskerLow), InkColor,
+                1);
     canvas.line(middle - boxWidth / 4, axis.y(box.whiskerHigh), middle + boxWidth / 4, axis.y(box.whiskerHigh),
                 InkColor, 1);
     int decimals = decimalsForValue(box.median);

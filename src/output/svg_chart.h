@@ -34,7 +34,7 @@ struct Histogram {
   std::string title;
   std::string xLabel;
   std::string yLabel;
-  std::vector<double> edges;  // ascending; bin i runs from edges[i] to edges[i + 1]
+  std::vector<double> edges;        // ascending; bin i runs from edges[i] to edges[i + 1]
   std::vector<ChartSeries> series;  // counts, side by side within each bin
 };
 

@@ -25,19 +25,20 @@ TEST(TableDescription, ResourceWithSchemaAndRun) {
   description.name = "biomasse-csv";
   description.title = "Biomasse";
   description.path = "ergebnis.csv";
-  description.columns = {{"Datei", "string", "", "Name \"der\" Datei"}, {"G_t", "number", "t", "Summe"},
-                         {"zaehlt", "boolean", "", "ja"}};
+  description.columns = {
+      {"Datei", "string", "", "Name \"der\" Datei"}, {"G_t", "number", "t", "Summe"}, {"zaehlt", "boolean", "", "ja"}};
   description.primaryKey = {"Datei"};
   description.dataDir = "/daten/\xFF";
   description.skipped = {{"/daten/x", "ein Verzeichnis"}};
   std::string json = renderTableDescription(description);
-  for (const char* part : {
-           "\"profile\": \"tabular-data-resource\"", "\"path\": \"ergebnis.csv\"", "\"encoding\": \"utf-8\"",
-           "\"lineTerminator\": \"\\r\\n\"",
-           "{\n        \"name\": \"Datei\",\n        \"type\": \"string\",\n        \"description\": \"Name \\\"der\\\" Datei\"\n      }",
-           "\"name\": \"G_t\",\n        \"type\": \"number\",\n        \"unit\": \"t\"",
-           "\"trueValues\": [\"TRUE\"]", "\"missingValues\": [\"\"]", "\"primaryKey\": [\n      \"Datei\"\n    ]",
-           "\"dataDirectory\": \"/daten/\uFFFD\"", "\"reason\": \"ein Verzeichnis\"", "\"started\": \"1970-01-01T00:00:00+00:00\""}) {
+  for (const char* part : {"\"profile\": \"tabular-data-resource\"", "\"path\": \"ergebnis.csv\"",
+                           "\"encoding\": \"utf-8\"", "\"lineTerminator\": \"\\r\\n\"",
+                           "{\n        \"name\": \"Datei\",\n        \"type\": \"string\",\n        \"description\": "
+                           "\"Name \\\"der\\\" Datei\"\n      }",
+                           "\"name\": \"G_t\",\n        \"type\": \"number\",\n        \"unit\": \"t\"",
+                           "\"trueValues\": [\"TRUE\"]", "\"missingValues\": [\"\"]",
+                           "\"primaryKey\": [\n      \"Datei\"\n    ]", "\"dataDirectory\": \"/daten/\uFFFD\"",
+                           "\"reason\": \"ein Verzeichnis\"", "\"started\": \"1970-01-01T00:00:00+00:00\""}) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
   }
 }
@@ -55,13 +56,14 @@ TEST(TableDescription, DialectAndOrderedCategories) {
   description.dialect = CsvDialect::Semicolon;
   description.perHectare = true;
   std::string json = renderTableDescription(description);
-  for (const char* part : {"\"delimiter\": \";\"", "\"unit\": \"t/ha\",\n        \"description\": \"Wert\",\n        "
-                           "\"decimalChar\": \",\"",
-                           "\"categories\": [\"Gesamt\", \"Fichte\", \"L\u00E4rche\"],\n        "
-                           "\"categoriesOrdered\": true",
-                           "\"enum\": [\"Gesamt\", \"Fichte\", \"L\u00E4rche\"]",
-                           "\"missingValues\": [\"\", \"#ZAHL!\"]",
-                           "\"csvDialect\": \"semikolon\"", "\"perHectare\": true"}) {
+  for (const char* part :
+       {"\"delimiter\": \";\"",
+        "\"unit\": \"t/ha\",\n        \"description\": \"Wert\",\n        "
+        "\"decimalChar\": \",\"",
+        "\"categories\": [\"Gesamt\", \"Fichte\", \"L\u00E4rche\"],\n        "
+        "\"categoriesOrdered\": true",
+        "\"enum\": [\"Gesamt\", \"Fichte\", \"L\u00E4rche\"]", "\"missingValues\": [\"\", \"#ZAHL!\"]",
+        "\"csvDialect\": \"semikolon\"", "\"perHectare\": true"}) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
   }
   EXPECT_EQ(json.find("decimalChar"), json.rfind("decimalChar")) << "only the number column";

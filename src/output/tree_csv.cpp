@@ -33,8 +33,9 @@ const std::vector<CsvColumn>& treeCsvColumns() {
       {"Datei", "string", "", "Name der Baumlisten-Datei im Datenverzeichnis (UTF-8)"},
       {"Zeile", "integer", "", "Nummer der Zeile in der Datei, ab 1"},
       {"Periode", "integer", "", "Periode, 1 bis 11"},
-      {"Baumart", "integer", "", "Baumartencode wie gelesen: 1 Fichte, 2 Tanne, 3 Kiefer, 4 L\u00E4rche, 5 Buche, "
-                                 "6 Eiche, 7 Douglasie, 8 Edellaubholz, 9 Laubholz; andere z\u00E4hlen nicht"},
+      {"Baumart", "integer", "",
+       "Baumartencode wie gelesen: 1 Fichte, 2 Tanne, 3 Kiefer, 4 L\u00E4rche, 5 Buche, "
+       "6 Eiche, 7 Douglasie, 8 Edellaubholz, 9 Laubholz; andere z\u00E4hlen nicht"},
       {"Gruppe", "string", "",
        "die Baumartengruppe des Codes, wie die lange Tabelle und der Bericht sie nennen; leer bei anderen Codes",
        std::vector<std::string>(groupNamesByCode().begin() + 1, groupNamesByCode().end())},

@@ -32,8 +32,8 @@ TEST(TreeCsv, CountedAndPassedOverLines) {
 
 // Every code's group name is the one the long table and the report use.
 TEST(TreeCsv, GroupNameBesideEveryCode) {
-  const char* const names[] = {"", "Fichte", "Tanne", "Kiefer", "L\u00E4rche", "Buche",
-                               "Eiche", "Douglasie", "Edellaubholz", "Laubholz", ""};
+  const char* const names[] = {"",          "Fichte",       "Tanne",    "Kiefer", "L\u00E4rche", "Buche", "Eiche",
+                               "Douglasie", "Edellaubholz", "Laubholz", ""};
   TreeLine line;
   line.period = 1;
   line.diameter = 20;

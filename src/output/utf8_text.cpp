@@ -22,13 +22,28 @@ void appendClean(std::string& out, std::string_view text, Controls controls) {
       ++i;
       if (escape) {
         switch (byte) {
-          case '&': out += "&amp;"; continue;
-          case '<': out += "&lt;"; continue;
-          case '>': out += "&gt;"; continue;
-          case '"': out += "&quot;"; continue;
-          case '\'': out += "&#39;"; continue;
-          case '\t': case '\n': case '\r': out += static_cast<char>(byte); continue;
-          default: break;
+          case '&':
+            out += "&amp;";
+            continue;
+          case '<':
+            out += "&lt;";
+            continue;
+          case '>':
+            out += "&gt;";
+            continue;
+          case '"':
+            out += "&quot;";
+            continue;
+          case '\'':
+            out += "&#39;";
+            continue;
+          case '\t':
+          case '\n':
+          case '\r':
+            out += static_cast<char>(byte);
+            continue;
+          default:
+            break;
         }
       }
       if ((byte < 0x20 || byte == 0x7F) && controls != Controls::Keep) {

@@ -21,14 +21,14 @@ TEST(Utf8Text, AnyBytesBecomeSafeUtf8) {
        "L\xC3\xA4rche \xE2\x82\xAC \xF0\x9F\x8C\xB2"},
       {"tab\there\nnext", "tab\there\nnext", "tab" + Bad + "here" + Bad + "next"},
       {"bell\x07 del\x7F", "bell" + Bad + " del" + Bad, "bell" + Bad + " del" + Bad},
-      {"\xFF\xFE.txt", Bad + Bad + ".txt", Bad + Bad + ".txt"},                    // Latin-1, no UTF-8
-      {"L\xE4rche", "L" + Bad + "rche", "L" + Bad + "rche"},                          // a lone lead byte
-      {"end\xC3", "end" + Bad, "end" + Bad},                                          // cut off at the end
-      {"\xC0\xAF", Bad + Bad, Bad + Bad},                                             // overlong "/"
-      {"\xED\xA0\x80", Bad + Bad + Bad, Bad + Bad + Bad},                             // a surrogate
-      {"\xF4\x90\x80\x80", Bad + Bad + Bad + Bad, Bad + Bad + Bad + Bad},             // above U+10FFFF
-      {"x\xEF\xBF\xBEy", "x" + Bad + "y", "x" + Bad + "y"},                           // U+FFFE
-      {"\xE0\x41\x42", Bad + "AB", Bad + "AB"},                                       // the ASCII after it stays
+      {"\xFF\xFE.txt", Bad + Bad + ".txt", Bad + Bad + ".txt"},            // Latin-1, no UTF-8
+      {"L\xE4rche", "L" + Bad + "rche", "L" + Bad + "rche"},               // a lone lead byte
+      {"end\xC3", "end" + Bad, "end" + Bad},                               // cut off at the end
+      {"\xC0\xAF", Bad + Bad, Bad + Bad},                                  // overlong "/"
+      {"\xED\xA0\x80", Bad + Bad + Bad, Bad + Bad + Bad},                  // a surrogate
+      {"\xF4\x90\x80\x80", Bad + Bad + Bad + Bad, Bad + Bad + Bad + Bad},  // above U+10FFFF
+      {"x\xEF\xBF\xBEy", "x" + Bad + "y", "x" + Bad + "y"},                // U+FFFE
+      {"\xE0\x41\x42", Bad + "AB", Bad + "AB"},                            // the ASCII after it stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);

@@ -37,7 +37,8 @@ ValueColumns buildValueColumns(bool perHectare) {
         column = {csvColumnName(header) + "_ha", "number", "t/ha",
                   std::string(KindMeanings[kind]) + ", " + who +
                       ", in Tonnen je Hektar: die Summe der Fl\u00E4che in Tonnen geteilt durch ihre Fl\u00E4che "
-                      "Flaeche_ha" + source + " geteilt durch Flaeche_ha)"};
+                      "Flaeche_ha" +
+                      source + " geteilt durch Flaeche_ha)"};
       } else {
         column = {csvColumnName(header), "number", "t",
                   std::string(KindMeanings[kind]) + ", " + who +

@@ -169,16 +169,18 @@ TEST(WideCsv, SemicolonDialectRow) {
   appendWideCsvRow(row, "Nord;S\u00FCd,1.txt", "Nord;S\u00FCd", 1, tonnes, CsvRowForm{CsvDialect::Semicolon, 0.5});
   EXPECT_EQ(row.rfind("\"Nord;S\u00FCd,1.txt\";\"Nord;S\u00FCd\";1;0,5;58,686439514160156;0;", 0), 0u) << row;
   EXPECT_NE(row.find(";#ZAHL!;"), std::string::npos);
-  EXPECT_EQ(csvHeaderLine(wideCsvColumns(true), CsvDialect::Semicolon).rfind(
-                "\xEF\xBB\xBF" "Datei;Plot_Name;Periode;Flaeche_ha;G_t_ha;G_Ag_t_ha;", 0),
+  EXPECT_EQ(csvHeaderLine(wideCsvColumns(true), CsvDialect::Semicolon)
+                .rfind("\xEF\xBB\xBF"
+                       "Datei;Plot_Name;Periode;Flaeche_ha;G_t_ha;G_Ag_t_ha;",
+                       0),
             0u);
 }
 
 TEST(LongCsv, PerHectareRowsNameTheirColumnAndUnit) {
   std::vector<std::string> names;
   for (const CsvColumn& column : longCsvColumns(true)) names.push_back(column.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Datei", "Plot_Name", "Periode", "Flaeche_ha", "Gruppe", "Baeume",
-                                             "Teil", "Spalte", "Wert_t_ha"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Datei", "Plot_Name", "Periode", "Flaeche_ha", "Gruppe", "Baeume", "Teil",
+                                             "Spalte", "Wert_t_ha"}));
   EXPECT_EQ(longCsvColumns(true).back().unit, "t/ha");
   RowTonnes tonnes = sampleTonnes();
   std::string wide, tidy;

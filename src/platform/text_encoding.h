@@ -37,8 +37,7 @@ namespace biomasse {
 // lone surrogates, which must survive the way through UTF-8), or a value
 // above U+10FFFF.
 enum class Surrogates { Rejected, Allowed };
-size_t decodeUtf8(std::string_view text, size_t pos, uint32_t* codePoint,
-                  Surrogates surrogates = Surrogates::Rejected);
+size_t decodeUtf8(std::string_view text, size_t pos, uint32_t* codePoint, Surrogates surrogates = Surrogates::Rejected);
 
 std::string toWindows1252(std::string_view utf8);
 std::string escapedName(std::string_view name);

@@ -17,15 +17,15 @@ TEST(TextEncoding, Utf8SequencesAreDecodedOnlyWhenValid) {
   };
   const Case cases[] = {
       {"A", 1, 0x41},
-      {"\xC3\xA4", 2, 0xE4},              // ä
-      {"\xE2\x82\xAC", 3, 0x20AC},        // €
-      {"\xF0\x9F\x8C\xB2", 4, 0x1F332},   // a tree
-      {"\x80", 0, 0},                     // a stray continuation byte
-      {"\xC3", 0, 0},                     // cut short
-      {"\xC0\xAF", 0, 0},                 // overlong
-      {"\xE0\x80\xAF", 0, 0},             // overlong
-      {"\xED\xA0\x80", 0, 0},             // a surrogate
-      {"\xF4\x90\x80\x80", 0, 0},         // above U+10FFFF
+      {"\xC3\xA4", 2, 0xE4},             // ä
+      {"\xE2\x82\xAC", 3, 0x20AC},       // €
+      {"\xF0\x9F\x8C\xB2", 4, 0x1F332},  // a tree
+      {"\x80", 0, 0},                    // a stray continuation byte
+      {"\xC3", 0, 0},                    // cut short
+      {"\xC0\xAF", 0, 0},                // overlong
+      {"\xE0\x80\xAF", 0, 0},            // overlong
+      {"\xED\xA0\x80", 0, 0},            // a surrogate
+      {"\xF4\x90\x80\x80", 0, 0},        // above U+10FFFF
       {"\xFF", 0, 0},
   };
   for (const Case& c : cases) {
@@ -56,10 +56,13 @@ TEST(TextEncoding, Windows1252BothDirections) {
   };
   std::vector<Case> cases = {
       {"Plot_00001.txt", "Plot_00001.txt", "Plot_00001.txt"},
-      {"B\u00E4ume_K\u00F6nigsbr\u00FCck", "B\xE4ume_K\xF6nigsbr\xFC" "ck", "B\u00E4ume_K\u00F6nigsbr\u00FCck"},
+      {"B\u00E4ume_K\u00F6nigsbr\u00FCck",
+       "B\xE4ume_K\xF6nigsbr\xFC"
+       "ck",
+       "B\u00E4ume_K\u00F6nigsbr\u00FCck"},
       {"\u20AC \u0152 \u0178 \u2122", "\x80 \x8C \x9F \x99", "\u20AC \u0152 \u0178 \u2122"},
-      {"\u4E2D", "?", "?"},          // not in Windows-1252
-      {"a\tb", "a?b", "a?b"},        // control characters
+      {"\u4E2D", "?", "?"},                         // not in Windows-1252
+      {"a\tb", "a?b", "a?b"},                       // control characters
       {"\xFF\x81x", "\xFF\x81x", "\u00FF\uFFFDx"},  // no UTF-8: bytes kept; 0x81 is unassigned
   };
   for (const Case& c : cases) {
@@ -76,21 +79,25 @@ TEST(TextEncoding, NamesAndMessagesShowEveryTerminalControlEscaped) {
   const Case cases[] = {
       {"Plot_1.txt", "Plot_1.txt", "Plot_1.txt"},
       {"B\xC3\xA4ume \xE2\x82\xAC", "B\xC3\xA4ume \xE2\x82\xAC", "B\xC3\xA4ume \xE2\x82\xAC"},  // UTF-8 stays
-      {"\x1B[2J", "\\x1B[2J", "\\x1B[2J"},                                               // clear the screen
-      {"\x1B]0;Titel\x07", "\\x1B]0;Titel\\x07", "\\x1B]0;Titel\\x07"},                  // OSC window title
-      {"\x1B]8;;http://x\x1B\\a", "\\x1B]8;;http://x\\x1B\\a", "\\x1B]8;;http://x\\x1B\\a"},  // hyperlink
-      {"alt\rneu", "alt\\x0Dneu", "alt\\x0Dneu"},                                        // a bare CR
-      {"a\nb\tc", "a\\x0Ab\\x09c", "a\nb\\x09c"},                                        // LF kept in messages
-      {"\x7F", "\\x7F", "\\x7F"},                                                        // DEL
-      {"\xC2\x9B" "2J", "\\xC2\\x9B2J", "\\xC2\\x9B2J"},                                 // CSI as U+009B
-      {"\x9B" "2J", "\\x9B2J", "\\x9B2J"},                                               // the byte 0x9B alone
-      {"\xC3", "\\xC3", "\\xC3"},                                                        // cut sequence
-      {"\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF"},                                          // overlong
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},                            // surrogate
-      {"C:\\Daten\\Lauf", "C:\\Daten\\Lauf", "C:\\Daten\\Lauf"},                          // plain backslashes
-      {"C:\\xyz", "C:\\\\xyz", "C:\\xyz"},                                               // before an x
-      {"a\\\\b", "a\\\\\\b", "a\\\\b"},                                                  // before a backslash
-      {"a\\\x1B", "a\\\\\\x1B", "a\\\\x1B"},                                             // before an escape
+      {"\x1B[2J", "\\x1B[2J", "\\x1B[2J"},                                                      // clear the screen
+      {"\x1B]0;Titel\x07", "\\x1B]0;Titel\\x07", "\\x1B]0;Titel\\x07"},                         // OSC window title
+      {"\x1B]8;;http://x\x1B\\a", "\\x1B]8;;http://x\\x1B\\a", "\\x1B]8;;http://x\\x1B\\a"},    // hyperlink
+      {"alt\rneu", "alt\\x0Dneu", "alt\\x0Dneu"},                                               // a bare CR
+      {"a\nb\tc", "a\\x0Ab\\x09c", "a\nb\\x09c"},                                               // LF kept in messages
+      {"\x7F", "\\x7F", "\\x7F"},                                                               // DEL
+      {"\xC2\x9B"
+       "2J",
+       "\\xC2\\x9B2J", "\\xC2\\x9B2J"},  // CSI as U+009B
+      {"\x9B"
+       "2J",
+       "\\x9B2J", "\\x9B2J"},                                     // the byte 0x9B alone
+      {"\xC3", "\\xC3", "\\xC3"},                                 // cut sequence
+      {"\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF"},                   // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},     // surrogate
+      {"C:\\Daten\\Lauf", "C:\\Daten\\Lauf", "C:\\Daten\\Lauf"},  // plain backslashes
+      {"C:\\xyz", "C:\\\\xyz", "C:\\xyz"},                        // before an x
+      {"a\\\\b", "a\\\\\\b", "a\\\\b"},                           // before a backslash
+      {"a\\\x1B", "a\\\\\\x1B", "a\\\\x1B"},                      // before an escape
       {"a\\", "a\\", "a\\"},
       {std::string("a\0b", 3), "a\\x00b", "a\\x00b"},
   };
@@ -126,7 +133,8 @@ TEST(TextEncoding, EscapedNamesReadBackExactlyAndHoldNoControlByte) {
   for (int round = 0; round < 20000; ++round) {
     std::string name;
     int length = std::uniform_int_distribution<int>(0, 8)(random);
-    for (int i = 0; i < length; ++i) name += pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
+    for (int i = 0; i < length; ++i)
+      name += pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
     std::string shown = escapedName(name);
     ASSERT_EQ(unescapeName(shown), name) << shown;
     for (char c : shown) ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << shown;

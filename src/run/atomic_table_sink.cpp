@@ -78,7 +78,8 @@ class AtomicTableSink final : public TextTableSink {
       return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath_, error));
     }
     if (!table_->commit(&error)) return RunStatus::failed(messages::csvTableWriteFailed(path_, error));
-    if (!description_->commit(&error)) return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath_, error));
+    if (!description_->commit(&error))
+      return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath_, error));
     return RunStatus{};
   }
 
@@ -102,9 +103,7 @@ class AtomicTableSink final : public TextTableSink {
   }
 
  private:
-  const std::vector<CsvColumn>& columns() const {
-    return csvTableColumns(format_, form_.perHectare);
-  }
+  const std::vector<CsvColumn>& columns() const { return csvTableColumns(format_, form_.perHectare); }
 
   TableDescription describe(const RunFacts& facts) const {
     TableDescription description;

@@ -57,8 +57,8 @@ std::string parentDirectory(const std::string& path) {
 // with, or an ok status to go on.
 class BatchRun {
  public:
-  BatchRun(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary,
-           TableSink& sink, bool sinkOfOptions)
+  BatchRun(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary, TableSink& sink,
+           bool sinkOfOptions)
       : options_(options),
         fs_(system.fileSystem),
         interrupts_(system.interrupts),
@@ -73,9 +73,9 @@ class BatchRun {
         sinkContext_{fs_, display, interrupts_, clock_, summary->warnings} {}
 
   RunStatus run() {
-    for (RunStatus (BatchRun::*phase)() : {&BatchRun::checkOutputFiles, &BatchRun::selectInputs, &BatchRun::readAreas,
-                                           &BatchRun::openOutputs, &BatchRun::chooseFiles,
-                                           &BatchRun::computeAndWrite, &BatchRun::finish}) {
+    for (RunStatus (BatchRun::*phase)() :
+         {&BatchRun::checkOutputFiles, &BatchRun::selectInputs, &BatchRun::readAreas, &BatchRun::openOutputs,
+          &BatchRun::chooseFiles, &BatchRun::computeAndWrite, &BatchRun::finish}) {
       RunStatus status = (this->*phase)();
       if (!status.ok()) return status;
     }
@@ -519,7 +519,8 @@ class BatchRun {
   }
 
   RunStatus interruptedBeforeWriting(int interrupt) {
-    return RunStatus{interrupts_.exitStatus(interrupt), messages::interrupted(interrupts_.name(interrupt), 0, 0, false)};
+    return RunStatus{interrupts_.exitStatus(interrupt),
+                     messages::interrupted(interrupts_.name(interrupt), 0, 0, false)};
   }
 
   const RunOptions& options_;
@@ -544,8 +545,8 @@ class BatchRun {
   std::vector<std::string> plotNames_, csvFileNames_, csvPlotNames_;
   std::unique_ptr<AtomicFile> log_, report_, trees_;
   LocalDateTime startedAt_;
-  RunStatus failure_;  // a failure of the per-tree file while the rows are taken
-  ReadBuffer streamBuffer_;  // the second reading of files too big to hold their per-tree rows
+  RunStatus failure_;                          // a failure of the per-tree file while the rows are taken
+  ReadBuffer streamBuffer_;                    // the second reading of files too big to hold their per-tree rows
   std::vector<std::string> withoutTreeLines_;  // the files processed that hold no tree line, in listing order
   uint32_t lastFrame_ = 0;
   int64_t shownIndex_ = -1, lastIndex_ = -1;
@@ -560,9 +561,9 @@ RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& 
 }
 
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary) {
-  std::unique_ptr<TableSink> sink =
-      makeTableSink(options.format, options.precision, tablePath(options, system.fileSystem),
-                    CsvTableForm{options.csvDialect, hasAreas(options)});
+  std::unique_ptr<TableSink> sink = makeTableSink(options.format, options.precision,
+                                                  tablePath(options, system.fileSystem),
+                                                  CsvTableForm{options.csvDialect, hasAreas(options)});
   *summary = RunSummary{};
   return BatchRun(options, system, display, summary, *sink, true).run();
 }

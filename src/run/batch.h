@@ -57,21 +57,21 @@ struct RunOptions {
   std::string outputPath;  // empty: dataDir/Zdatei_schreiben.txt; "-": standard output
   int64_t maxFiles = MaxFiles;
   Precision precision = Precision::Legacy;
-  int jobs = 0;  // 0: one per core
+  int jobs = 0;            // 0: one per core
   std::string logPath;     // empty: no log of the diagnostics
   std::string reportPath;  // empty: no HTML report
   // What outputPath holds: legacy appends; csv and long write anew (through a
   // temporary file) and put the description outputPath + ".json" beside it,
   // except on standard output. csv and long need an outputPath.
   TableFormat format = TableFormat::Legacy;
-  std::string treesPath;  // empty: no per-tree file
+  std::string treesPath;        // empty: no per-tree file
   double carbonFraction = 0.5;  // the report's carbon share of the biomass
   // The plots' areas in hectares, for the values per hectare of the CSV
   // tables and the report (never the legacy table): one area for every plot,
   // or the table at areasPath (input/area_table.h) read before anything is
   // written; at most one of the two.
-  double plotAreaHa = 0;  // 0: none
-  std::string areasPath;  // empty: none
+  double plotAreaHa = 0;                         // 0: none
+  std::string areasPath;                         // empty: none
   CsvDialect csvDialect = CsvDialect::Standard;  // of the CSV table and the per-tree file
 };
 

@@ -296,7 +296,7 @@ TEST(BatchPhases, EntriesThatCannotBeReadAreWarnedAboutCountedAndGetNoRows) {
   f.fs.addEntry("Data/Rohr", EntryKind::Other);
   f.fs.addEntry("Data/Geheim.txt", EntryKind::Unreadable, "Keine Berechtigung");
   f.fs.openFails["Data/Plot_2.txt"] = "Eingabe-/Ausgabefehler";  // unreadable after the listing
-  f.fs.openFindsNoFile.insert("Data/Plot_3.txt");                 // a directory or FIFO in its place now
+  f.fs.openFindsNoFile.insert("Data/Plot_3.txt");                // a directory or FIFO in its place now
   RunStatus status = f.run();
   ASSERT_TRUE(status.ok()) << status.message;
   EXPECT_TRUE(f.display.saw("\u201EData/Ordner\u201C ist ein Verzeichnis und wird \u00FCbersprungen."));
@@ -383,9 +383,8 @@ TEST(BatchPhases, CsvTableAndDescriptionArePutInPlaceTogetherUnderTheLock) {
   ASSERT_TRUE(status.ok()) << status.message;
   // The old description goes first: between the renames there is a table
   // without description, never a table with another run's description.
-  EXPECT_EQ(f.fs.placements(),
-            (std::vector<std::string>{"lock", "remove aus/t.csv.json", "commit aus/t.csv", "commit aus/t.csv.json",
-                                      "unlock"}));
+  EXPECT_EQ(f.fs.placements(), (std::vector<std::string>{"lock", "remove aus/t.csv.json", "commit aus/t.csv",
+                                                         "commit aus/t.csv.json", "unlock"}));
 
   Fixture unlocked;
   unlocked.fs.addDirectory("aus");
@@ -393,8 +392,9 @@ TEST(BatchPhases, CsvTableAndDescriptionArePutInPlaceTogetherUnderTheLock) {
   unlocked.fs.replaceLockFails = "Die Operation wird nicht unterst\u00FCtzt";
   status = unlocked.run();
   ASSERT_TRUE(status.ok()) << status.message;
-  EXPECT_TRUE(unlocked.display.saw("Warnung: Die Tabelle \u201Eaus/t.csv\u201C und ihre Beschreibung k\u00F6nnen "
-                                   "nicht gegen andere L\u00E4ufe gesperrt werden"));
+  EXPECT_TRUE(
+      unlocked.display.saw("Warnung: Die Tabelle \u201Eaus/t.csv\u201C und ihre Beschreibung k\u00F6nnen "
+                           "nicht gegen andere L\u00E4ufe gesperrt werden"));
   EXPECT_NE(unlocked.fs.contents("aus/t.csv.json").find("\"rows\""), std::string::npos);
 }
 
@@ -426,12 +426,24 @@ TEST(BatchPhases, MaxFilesTakesTheFirstFilesAndSaysHowManyAreLeftOut) {
 TEST(BatchInputs, FilesSharingAPlotNameGetTheirRowsAndOneWarningPerName) {
   Fixture f(2);
   for (const char* name : {"Bestand_Nord_001.txt", "Bestand_Nord_002.txt", "Bestand_Nord_003.txt",
-                           "Bestand_S\xC3\xBC" "d_1.txt", "bestand_s\xC3\xBC" "d_2.txt", "Bestand_Ost.txt"}) {
+                           "Bestand_S\xC3\xBC"
+                           "d_1.txt",
+                           "bestand_s\xC3\xBC"
+                           "d_2.txt",
+                           "Bestand_Ost.txt"}) {
     f.fs.addFile(std::string("Data/") + name, plot(static_cast<int>(f.names.size()) + 1));
   }
   // Listing order: upper-cased bytes, "BESTAND_NORD..." < "BESTAND_OST" < "BESTAND_S\xC3..." < "PLOT_".
-  f.names = {"Bestand_Nord_001.txt", "Bestand_Nord_002.txt", "Bestand_Nord_003.txt", "Bestand_Ost.txt",
-             "Bestand_S\xC3\xBC" "d_1.txt", "bestand_s\xC3\xBC" "d_2.txt", "Plot_1.txt", "Plot_2.txt"};
+  f.names = {"Bestand_Nord_001.txt",
+             "Bestand_Nord_002.txt",
+             "Bestand_Nord_003.txt",
+             "Bestand_Ost.txt",
+             "Bestand_S\xC3\xBC"
+             "d_1.txt",
+             "bestand_s\xC3\xBC"
+             "d_2.txt",
+             "Plot_1.txt",
+             "Plot_2.txt"};
   RunStatus status = f.run();
   ASSERT_TRUE(status.ok()) << status.message;
   EXPECT_EQ(f.fs.contents(Table), f.expectedRun(8)) << "every file's rows, as always";
@@ -455,27 +467,34 @@ TEST(BatchInputs, ManyNamesSharedByManyFilesAreShownUpToTheLimit) {
   }
   ASSERT_TRUE(f.run().ok());
   ASSERT_EQ(f.display.messages.size(), static_cast<size_t>(DiagnosticLinesShown) + 1);
-  EXPECT_EQ(f.display.messages[0],
-            "Warnung: 7 Dateien tragen in der Ergebnistabelle denselben Fl\u00E4chennamen \u201EName_1000_\u201C "
-            "(die ersten 10 Zeichen des Dateinamens): \u201EData/Name_1000_0.txt\u201C, \u201EData/Name_1000_1.txt\u201C, "
-            "\u201EData/Name_1000_2.txt\u201C, \u201EData/Name_1000_3.txt\u201C, \u201EData/Name_1000_4.txt\u201C und 2 "
-            "weitere. Ihre Zeilen stehen in dieser Reihenfolge in der Tabelle.");
+  EXPECT_EQ(
+      f.display.messages[0],
+      "Warnung: 7 Dateien tragen in der Ergebnistabelle denselben Fl\u00E4chennamen \u201EName_1000_\u201C "
+      "(die ersten 10 Zeichen des Dateinamens): \u201EData/Name_1000_0.txt\u201C, \u201EData/Name_1000_1.txt\u201C, "
+      "\u201EData/Name_1000_2.txt\u201C, \u201EData/Name_1000_3.txt\u201C, \u201EData/Name_1000_4.txt\u201C und 2 "
+      "weitere. Ihre Zeilen stehen in dieser Reihenfolge in der Tabelle.");
   EXPECT_EQ(f.display.messages.back(), "Warnung: ... und 3 weitere Fl\u00E4chennamen, den mehrere Dateien tragen.");
   EXPECT_EQ(f.summary.warnings, names);
 }
 
 TEST(BatchInputs, OutputsInsideTheDataDirectoryAreWarnedAboutByPath) {
-  const std::string after = "\u201C liegt im Datenverzeichnis \u201EData\u201C; der n\u00E4chste Lauf \u00FCber dieses "
-                            "Verzeichnis liest ";
+  const std::string after =
+      "\u201C liegt im Datenverzeichnis \u201EData\u201C; der n\u00E4chste Lauf \u00FCber dieses "
+      "Verzeichnis liest ";
   struct Case {
     const char* name;
     std::string log, report, output;
     std::vector<std::string> warnings;
   };
   const std::vector<Case> cases = {
-      {"all three inside", "Data/hinweise.txt", "Data/bericht.html", "Data/andere.txt",
-       {"Warnung: Das Protokoll (--log) \u201EData/hinweise.txt" + after + "es als Baumliste. Besser au\u00DFerhalb ablegen.",
-        "Warnung: Der Bericht (--report) \u201EData/bericht.html" + after + "ihn als Baumliste. Besser au\u00DFerhalb ablegen.",
+      {"all three inside",
+       "Data/hinweise.txt",
+       "Data/bericht.html",
+       "Data/andere.txt",
+       {"Warnung: Das Protokoll (--log) \u201EData/hinweise.txt" + after +
+            "es als Baumliste. Besser au\u00DFerhalb ablegen.",
+        "Warnung: Der Bericht (--report) \u201EData/bericht.html" + after +
+            "ihn als Baumliste. Besser au\u00DFerhalb ablegen.",
         "Warnung: Die Ergebnistabelle (-o) \u201EData/andere.txt" + after +
             "sie als Baumliste. Besser au\u00DFerhalb ablegen."}},
       {"the default table named", "", "", "Data/Zdatei_schreiben.txt", {}},
@@ -532,8 +551,9 @@ TEST(BatchPhases, LogAndReportArePutInPlaceAtTheEndOrTheRunFails) {
     f.fs.commitFails["bericht.html"] = "Kein Platz";
     RunStatus status = f.run();
     EXPECT_EQ(status.exitStatus, 1);
-    EXPECT_EQ(status.message, "Fehler: Der Bericht \u201Ebericht.html\u201C kann nicht geschrieben werden: Kein Platz. "
-                              "Die Ergebnistabelle ist vollst\u00E4ndig.");
+    EXPECT_EQ(status.message,
+              "Fehler: Der Bericht \u201Ebericht.html\u201C kann nicht geschrieben werden: Kein Platz. "
+              "Die Ergebnistabelle ist vollst\u00E4ndig.");
     EXPECT_EQ(f.fs.contents(Table), f.expectedRun(3));
     EXPECT_TRUE(f.fs.exists("hinweise.txt"));
   }
@@ -656,7 +676,7 @@ TEST(BatchTrees, ATreeListChangedBeforeItsSecondReadingEndsTheRunWithoutItsRows)
 
 TEST(BatchTrees, AnInterruptWhileAFilesRowsAreReadAgainStopsBeforeThatFile) {
   BigPlots f;
-  f.options.jobs = 1;   // opens: Plot_1, Plot_2, Plot_2 again
+  f.options.jobs = 1;  // opens: Plot_1, Plot_2, Plot_2 again
   f.fs.interruptAtOpen = 3;
   RunStatus status = f.run();
   EXPECT_EQ(status.exitStatus, 128 + FakeInterrupts::Sigint) << status.message;

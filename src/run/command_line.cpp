@@ -228,9 +228,8 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
   ValueOptions values(app);
 
   app.add_option("DATA_DIR", run.dataDir, help.dataDir)->type_name(help.directoryValue);
-  values.add("-o,--output", help.output, help.fileValue, messages::usageFileName(true), [&](const std::string& text) {
-               return readFileName(text, true, &run.outputPath);
-             });
+  values.add("-o,--output", help.output, help.fileValue, messages::usageFileName(true),
+             [&](const std::string& text) { return readFileName(text, true, &run.outputPath); });
   values.add("-n,--max-files", help.maxFiles, help.numberValue, messages::usageWholeNumber(0, INT64_MAX),
              [&](const std::string& text) { return readWholeNumber(text, 0, INT64_MAX, &run.maxFiles); });
 
@@ -238,7 +237,8 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
   values.add("--precision", help.precision, help.modeValue, precisions.accepted(),
              [&](const std::string& text) { return precisions.read(text, &run.precision); });
 
-  values.add("-j,--jobs", help.jobs, help.numberValue, messages::usageWholeNumber(1, MaxJobs), [&](const std::string& text) {
+  values.add("-j,--jobs", help.jobs, help.numberValue, messages::usageWholeNumber(1, MaxJobs),
+             [&](const std::string& text) {
                int64_t jobs = 0;
                if (!readWholeNumber(text, 1, MaxJobs, &jobs)) return false;
                run.jobs = static_cast<int>(jobs);
@@ -252,7 +252,8 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
 
   const Choices<TableFormat> formats{
       {{"legacy", TableFormat::Legacy}, {"csv", TableFormat::Csv}, {"long", TableFormat::Long}}};
-  values.add("--format", help.format, help.formatValue, formats.accepted(), [&](const std::string& text) { return formats.read(text, &run.format); });
+  values.add("--format", help.format, help.formatValue, formats.accepted(),
+             [&](const std::string& text) { return formats.read(text, &run.format); });
   values.add("--trees", help.trees, help.fileValue, messages::usageFileName(false),
              [&](const std::string& text) { return readFileName(text, false, &run.treesPath); });
   values.add("--carbon-fraction", help.carbonFraction, help.fractionValue, messages::usageFraction(),
@@ -262,7 +263,8 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
                                     {"window", DisplayMode::Window},
                                     {"terminal", DisplayMode::Terminal},
                                     {"none", DisplayMode::None}}};
-  values.add("--display", help.display, help.modeValue, modes.accepted(), [&](const std::string& text) { return modes.read(text, &display.mode); });
+  values.add("--display", help.display, help.modeValue, modes.accepted(),
+             [&](const std::string& text) { return modes.read(text, &display.mode); });
   values.add("--convert-table", help.convertTable, help.fileValue, messages::usageFileName(false),
              [&](const std::string& text) { return readFileName(text, false, &commandLine->convertTable); });
   addTableFormOptions(values, run);

@@ -31,7 +31,7 @@ struct RowsBuilder {
   int64_t treeLines = 0;  // lines of periods 1 to 11, counted or not
   std::array<Diagnostic, DiagnosticKindCount> diagnostics{};
   const FileRowOptions& outputs;
-  std::string* treeText;  // nullptr: no per-tree rows (or no more: over the budget)
+  std::string* treeText;      // nullptr: no per-tree rows (or no more: over the budget)
   std::string fileNameField;  // the file's name as a CSV field, for the per-tree rows
   bool treesLeftOut = false;
   // Streaming: each piece of about TreePieceBytes goes to flush, and the
@@ -155,7 +155,8 @@ bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName
     int64_t n = file->read(buffer->bytes.get(), ReadBuffer::Capacity, error, failure);
     if (n < 0) return false;
     if (n == 0) break;
-    if (first && isTableHeader(std::string_view(buffer->bytes.get(), std::min(static_cast<size_t>(n), TableHeaderProbeBytes)))) {
+    if (first &&
+        isTableHeader(std::string_view(buffer->bytes.get(), std::min(static_cast<size_t>(n), TableHeaderProbeBytes)))) {
       rows->isTable = true;
       return true;
     }

@@ -60,7 +60,7 @@ struct FileRowOptions {
   // writes its rows when their turn comes, so that memory does not grow with
   // the file.
   size_t treeBudget = SIZE_MAX;
-  bool tableText = true;      // false: no row text, only the values (FileRows::tonnes)
+  bool tableText = true;                      // false: no row text, only the values (FileRows::tonnes)
   CsvDialect dialect = CsvDialect::Standard;  // of the CSV table and the per-tree rows
   double areaHa = 0;  // > 0: the plot's area, the CSV table's values per hectare; never the legacy rows'
 };
@@ -72,8 +72,8 @@ struct FileRows {
   int64_t lineCount = 0;
   std::array<Diagnostic, DiagnosticKindCount> diagnostics;
   std::array<RowTonnes, PeriodCount> tonnes;  // the rows' values
-  bool isTable = false;                        // a table's header first: nothing else is filled
-  bool treesLeftOut = false;                   // trees: over the budget, treeText empty
+  bool isTable = false;                       // a table's header first: nothing else is filled
+  bool treesLeftOut = false;                  // trees: over the budget, treeText empty
 
   bool hasTreeLines() const { return diagnostics[DiagnosticNoTreeLines].count == 0; }
 };

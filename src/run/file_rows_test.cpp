@@ -9,8 +9,8 @@
 #include "input/tree_line.h"
 #include "output/number_format.h"
 #include "output/result_table.h"
-#include "platform/text_encoding.h"
 #include "platform/testing/fake_file_system.h"
+#include "platform/text_encoding.h"
 #include "plotgen.h"
 #include "test_support.h"
 
@@ -59,9 +59,12 @@ std::string shuffledLines(const std::string& text, std::mt19937& random) {
 
 std::string randomPeriodFile(std::mt19937& random) {
   static const char* const Lines[] = {
-      "%6d         1" "1  23.4   21.7  9.8    60 0.0430  17.4    0     0   1.0   2.00\r\n",
-      "%6d         2" "5  31.0   27.0 12.2    90 0.0755  21.6    1     0   1.0   2.00\r\n",
-      "%6d         3" "9  12.5   12.1  5.4    40 0.0123   9.7    0     1   1.0   2.00\r\n",
+      "%6d         1"
+      "1  23.4   21.7  9.8    60 0.0430  17.4    0     0   1.0   2.00\r\n",
+      "%6d         2"
+      "5  31.0   27.0 12.2    90 0.0755  21.6    1     0   1.0   2.00\r\n",
+      "%6d         3"
+      "9  12.5   12.1  5.4    40 0.0123   9.7    0     1   1.0   2.00\r\n",
   };
   std::string out;
   int count = 1 + static_cast<int>(random() % 40);
@@ -110,13 +113,12 @@ TEST(FileRows, CountsTheLinesThatStandAfterALaterPeriod) {
     int64_t passedOver;
   };
   std::vector<Case> cases = {
-      {{1, 2, 3, 4}, 0},
-      {{1, 1, 2, 2, 3}, 0},
-      {{1, 3, 2}, 0},         // period 3 stops pass 3 only after the line, so the 2 still counts
-      {{1, 4, 2}, 1},         // pass 3 stops at the 4: the 2 is passed over
-      {{5, 1, 2, 3, 4}, 3},   // the 1, 2 and 3 are passed over, the 4 counts
-      {{12, 11, 0, 1}, 1},    // 11 counts (12 <= 12); the 1 does not; period 0 is never counted
-      {{1, 2, 1}, 0},         // a 1 after a 2 still counts for period 1
+      {{1, 2, 3, 4}, 0},    {{1, 1, 2, 2, 3}, 0},
+      {{1, 3, 2}, 0},        // period 3 stops pass 3 only after the line, so the 2 still counts
+      {{1, 4, 2}, 1},        // pass 3 stops at the 4: the 2 is passed over
+      {{5, 1, 2, 3, 4}, 3},  // the 1, 2 and 3 are passed over, the 4 counts
+      {{12, 11, 0, 1}, 1},   // 11 counts (12 <= 12); the 1 does not; period 0 is never counted
+      {{1, 2, 1}, 0},        // a 1 after a 2 still counts for period 1
   };
   FileRows rows;
   for (const Case& c : cases) {
@@ -139,16 +141,31 @@ TEST(FileRows, NotesEachKindOfDiagnosticWithItsFirstLineAndCount) {
   };
   std::vector<Case> cases = {
       {"a sound file", heading + good + treeLine(2, 5, 30, 25) + treeLine(11, 9, 12, 10), {}, {}, {}, {}},
-      {"species code 0", heading + good + treeLine(1, 0, 20, 18) + good + treeLine(3, 0, 20, 18),
-       {3, 2}, {}, {}, {}},
-      {"a passed-over line is not also an unknown species", good + treeLine(4, 1, 20, 18) + treeLine(2, 0, 20, 18),
-       {}, {}, {3, 1}, {}},
+      {"species code 0", heading + good + treeLine(1, 0, 20, 18) + good + treeLine(3, 0, 20, 18), {3, 2}, {}, {}, {}},
+      {"a passed-over line is not also an unknown species",
+       good + treeLine(4, 1, 20, 18) + treeLine(2, 0, 20, 18),
+       {},
+       {},
+       {3, 1},
+       {}},
       {"Fichte of height 0 is infinite, Buche of diameter -5 NaN",
-       good + treeLine(1, 1, 20, 0) + treeLine(2, 5, -5, 20) + treeLine(2, 5, -5, 20), {}, {2, 3}, {}, {}},
+       good + treeLine(1, 1, 20, 0) + treeLine(2, 5, -5, 20) + treeLine(2, 5, -5, 20),
+       {},
+       {2, 3},
+       {},
+       {}},
       {"Buche of diameter 0 and Kiefer of height 0 are 0, which is finite",
-       treeLine(1, 5, 0, 20) + treeLine(1, 3, 20, 0), {}, {}, {}, {}},
-      {"passed over, also out of order after that", treeLine(1, 1, 20, 18) + treeLine(5, 1, 20, 18) +
-       treeLine(2, 1, 20, 18) + treeLine(3, 1, 20, 18), {}, {}, {3, 2}, {}},
+       treeLine(1, 5, 0, 20) + treeLine(1, 3, 20, 0),
+       {},
+       {},
+       {},
+       {}},
+      {"passed over, also out of order after that",
+       treeLine(1, 1, 20, 18) + treeLine(5, 1, 20, 18) + treeLine(2, 1, 20, 18) + treeLine(3, 1, 20, 18),
+       {},
+       {},
+       {3, 2},
+       {}},
       {"only a heading", heading, {}, {}, {}, {0, 1}},
       {"empty", "", {}, {}, {}, {0, 1}},
       {"periods 0 and 12 only", treeLine(0, 1, 20, 18) + treeLine(12, 1, 20, 18), {}, {}, {}, {0, 1}},
@@ -217,12 +234,19 @@ TEST(FileRows, PlotNameIsTheFirstTenCharactersInWindows1252) {
     std::string entry, plot, shown;  // shown: the plot name in UTF-8, as the warnings name it
   };
   std::vector<Case> cases = {
-      {"B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC" "ck_1.txt", "B\xE4ume_K\xF6ni", "B\xC3\xA4ume_K\xC3\xB6ni"},
+      {"B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC"
+       "ck_1.txt",
+       "B\xE4ume_K\xF6ni", "B\xC3\xA4ume_K\xC3\xB6ni"},
       {"kurz.txt", "kurz.txt", "kurz.txt"},
       // the euro sign has a byte of its own
-      {"Fl\xC3\xA4" "che\xE2\x82\xAC.txt", "Fl\xE4" "che\x80.tx", "Fl\xC3\xA4" "che\xE2\x82\xAC.tx"},
+      {"Fl\xC3\xA4"
+       "che\xE2\x82\xAC.txt",
+       "Fl\xE4"
+       "che\x80.tx",
+       "Fl\xC3\xA4"
+       "che\xE2\x82\xAC.tx"},
       {"\xE6\x9D\xBE_Kiefer_Parzelle", "?_Kiefer_P", "\xE6\x9D\xBE_Kiefer_P"},  // a CJK character has none
-      {"Tab\there", "Tab?here", "Tab\there"},                                // control characters become "?"
+      {"Tab\there", "Tab?here", "Tab\there"},                                   // control characters become "?"
       {"\xFF\xFE_alt_1252.txt", "\xFF\xFE_alt_125", "\xFF\xFE_alt_125"},        // not UTF-8: kept as it is
   };
   for (const Case& c : cases) {
@@ -273,7 +297,10 @@ TEST(FileRows, ATablesHeaderFirstMakesTheFileNoTreeList) {
     bool isTable;
   };
   const Case cases[] = {{headerLine() + rows, true},
-                        {"\xEF\xBB\xBF" "Datei,Plot_Name,Periode,G_t\n" + rows, true},
+                        {"\xEF\xBB\xBF"
+                         "Datei,Plot_Name,Periode,G_t\n" +
+                             rows,
+                         true},
                         {"Kopfzeile\r\n" + rows, false},
                         {rows + headerLine(), false}};
   for (const Case& c : cases) {

@@ -71,7 +71,8 @@ RunStatus listInputs(FileSystem& fs, const std::string& dataDir, std::vector<std
   if (!fs.listDirectory(dataDir, names, &error)) {
     return RunStatus::failed(messages::dataDirUnreadable(dataDir, fs.absolutePath(dataDir), error));
   }
-  std::sort(names->begin(), names->end(), [](const std::string& a, const std::string& b) { return entryNameLess(a, b); });
+  std::sort(names->begin(), names->end(),
+            [](const std::string& a, const std::string& b) { return entryNameLess(a, b); });
   return RunStatus{};
 }
 

@@ -23,9 +23,9 @@ struct InputEntry {
 };
 
 struct InputSelection {
-  std::vector<InputEntry> files;    // in the run's order
-  std::vector<ReportSkip> skipped;  // entries that are no readable regular files
-  int64_t leftOut = 0;              // tree lists beyond maxFiles
+  std::vector<InputEntry> files;          // in the run's order
+  std::vector<ReportSkip> skipped;        // entries that are no readable regular files
+  int64_t leftOut = 0;                    // tree lists beyond maxFiles
   std::vector<std::string> leftOutPaths;  // and their paths
 };
 

@@ -33,8 +33,8 @@ std::string detailsPlace(const CommandLine& commandLine, const std::string& prot
 }
 
 // Writes the protocol; false after showing why it could not be written.
-bool saveProtocol(const std::string& path, const TranscriptDisplay& transcript, FileSystem& fileSystem,
-                  Clock& clock, const RunOptions& run, Display& display) {
+bool saveProtocol(const std::string& path, const TranscriptDisplay& transcript, FileSystem& fileSystem, Clock& clock,
+                  const RunOptions& run, Display& display) {
   std::vector<std::string> heading = {
       messages::protocolHeading(build::Version, clock.localDateTime(), fileSystem.absolutePath(run.dataDir))};
   std::string error;
@@ -64,8 +64,8 @@ int convertTable(const biomasse::CommandLine& commandLine) {
   }
   if (!quiet) {
     const std::string& output = commandLine.run.outputPath;
-    writeStandardError(messages::tableConverted(output == "-" ? messages::standardOutputName() : output,
-                                                summary.rows, summary.runs, summary.linesNotTaken) +
+    writeStandardError(messages::tableConverted(output == "-" ? messages::standardOutputName() : output, summary.rows,
+                                                summary.runs, summary.linesNotTaken) +
                        "\n");
   }
   return 0;

@@ -86,8 +86,9 @@ std::string standardOutputName() { return "(Standardausgabe)"; }
 std::string interrupted(const std::string& signal, int64_t filesDone, int64_t fileCount, bool wroteLines) {
   std::string text = "Der Lauf wurde abgebrochen (" + signal + ").";
   if (!wroteLines) return text + " In die Ergebnisdatei wurde nichts geschrieben.";
-  return text + " Die Ergebnisdatei endet mit der letzten vollst\u00E4ndigen Zeile; fertig: " +
-         std::to_string(filesDone) + " von " + std::to_string(fileCount) + " Dateien.";
+  return text +
+         " Die Ergebnisdatei endet mit der letzten vollst\u00E4ndigen Zeile; fertig: " + std::to_string(filesDone) +
+         " von " + std::to_string(fileCount) + " Dateien.";
 }
 
 std::string skippedDirectory(const std::string& path) {
@@ -113,8 +114,7 @@ std::string skippedTable(const std::string& path) {
 }
 std::string tableReason() { return "Ergebnistabelle, keine Baumliste"; }
 std::string passedOverLines(const std::string& path, int64_t count, int64_t firstLine) {
-  return "Warnung: " + quoted(path) + ": " + std::to_string(count) +
-         (count == 1 ? " Zeile steht" : " Zeilen stehen") +
+  return "Warnung: " + quoted(path) + ": " + std::to_string(count) + (count == 1 ? " Zeile steht" : " Zeilen stehen") +
          " hinter einer sp\u00E4teren Periode und " + (count == 1 ? "wird" : "werden") + " nicht gez\u00E4hlt (" +
          firstLineText(count, firstLine) + "; die Zeilen m\u00FCssen nach Perioden aufsteigend sortiert sein).";
 }
@@ -200,11 +200,13 @@ std::string outputOntoInput(OutputRole role, const std::string& path, const std:
 }
 std::string tableOfOtherFormat(OutputRole role, const std::string& path, bool csvOntoLegacy) {
   if (csvOntoLegacy) {
-    return outputName(role) + " nennt " + quoted(path) + ", eine Ergebnistabelle im Format legacy; eine CSV-Tabelle "
+    return outputName(role) + " nennt " + quoted(path) +
+           ", eine Ergebnistabelle im Format legacy; eine CSV-Tabelle "
            "w\u00FCrde sie mit allen ihren L\u00E4ufen ersetzen. Bitte f\u00FCr --format csv oder long eine andere "
            "Datei angeben. Es wurde nichts geschrieben.";
   }
-  return outputName(role) + " nennt " + quoted(path) + ", eine CSV-Tabelle; Zeilen im Format legacy w\u00FCrden an "
+  return outputName(role) + " nennt " + quoted(path) +
+         ", eine CSV-Tabelle; Zeilen im Format legacy w\u00FCrden an "
          "sie angeh\u00E4ngt und sie unlesbar machen. Bitte eine andere Datei angeben oder --format csv oder long "
          "w\u00E4hlen. Es wurde nichts geschrieben.";
 }
@@ -240,8 +242,8 @@ std::string tableLineProblem(const TableLineIssue& issue) {
 }  // namespace
 
 std::string tableLineNotTaken(const std::string& path, const TableLineIssue& issue) {
-  return "Warnung: " + quoted(path) + ", Zeile " + std::to_string(issue.lineNumber) + ": " +
-         tableLineProblem(issue) + (issue.problem == TableLineProblem::Header ? "." : "; nicht \u00FCbernommen.");
+  return "Warnung: " + quoted(path) + ", Zeile " + std::to_string(issue.lineNumber) + ": " + tableLineProblem(issue) +
+         (issue.problem == TableLineProblem::Header ? "." : "; nicht \u00FCbernommen.");
 }
 std::string moreTableLinesNotTaken(int64_t lines) {
   return "Warnung: ... und " + linesText(lines) + " mehr, die nicht \u00FCbernommen " +
@@ -251,7 +253,9 @@ std::string tableUnreadable(const std::string& path, const std::string& reason) 
   return "Fehler: Die Ergebnistabelle " + quoted(path) + " kann nicht gelesen werden: " + reason;
 }
 std::string noResultTable(const std::string& path) {
-  return "Fehler: " + quoted(path) + " ist keine Ergebnistabelle: keine Zeile ist eine Kopfzeile (\u201EPlot Name\u201C, \u201EPeriode\u201C, ...).";
+  return "Fehler: " + quoted(path) +
+         " ist keine Ergebnistabelle: keine Zeile ist eine Kopfzeile (\u201EPlot Name\u201C, \u201EPeriode\u201C, "
+         "...).";
 }
 std::string tableConverted(const std::string& path, int64_t rows, int64_t runs, int64_t linesNotTaken) {
   std::string text = "Fertig: " + std::to_string(rows) + (rows == 1 ? " Zeile" : " Zeilen") + " aus " +
@@ -293,9 +297,15 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
     }
     found += linesText(total.lines);
     switch (kind) {
-      case DiagnosticUnknownSpecies: found += " mit Baumartencode au\u00DFerhalb 1 bis 9"; break;
-      case DiagnosticNonFinite: found += " mit nicht endlicher Biomasse"; break;
-      default: found += " hinter einer sp\u00E4teren Periode"; break;
+      case DiagnosticUnknownSpecies:
+        found += " mit Baumartencode au\u00DFerhalb 1 bis 9";
+        break;
+      case DiagnosticNonFinite:
+        found += " mit nicht endlicher Biomasse";
+        break;
+      default:
+        found += " hinter einer sp\u00E4teren Periode";
+        break;
     }
     found += " (" + filesText(total.files) + ")";
   }
@@ -353,23 +363,31 @@ std::string moreDiagnostics(DiagnosticKind kind, int64_t files, const std::strin
 
 std::string diagnosticKindName(DiagnosticKind kind) {
   switch (kind) {
-    case DiagnosticUnknownSpecies: return "Baumartencode au\u00DFerhalb 1 bis 9";
-    case DiagnosticNonFinite: return "Biomasse keine endliche Zahl";
-    case DiagnosticPassedOver: return "hinter einer sp\u00E4teren Periode";
+    case DiagnosticUnknownSpecies:
+      return "Baumartencode au\u00DFerhalb 1 bis 9";
+    case DiagnosticNonFinite:
+      return "Biomasse keine endliche Zahl";
+    case DiagnosticPassedOver:
+      return "hinter einer sp\u00E4teren Periode";
     case DiagnosticNoTreeLines:
-    case DiagnosticKindCount: break;
+    case DiagnosticKindCount:
+      break;
   }
   return "keine Baumzeile der Perioden 1 bis 11";
 }
 
 std::string skipReason(EntryKind kind, const std::string& reason) {
   switch (kind) {
-    case EntryKind::Directory: return "ein Verzeichnis";
-    case EntryKind::DanglingLink: return "ein Verweis ohne Ziel";
-    case EntryKind::Other: return "keine gew\u00F6hnliche Datei";
+    case EntryKind::Directory:
+      return "ein Verzeichnis";
+    case EntryKind::DanglingLink:
+      return "ein Verweis ohne Ziel";
+    case EntryKind::Other:
+      return "keine gew\u00F6hnliche Datei";
     case EntryKind::RegularFile:
     case EntryKind::Unreadable:
-    case EntryKind::Missing: break;
+    case EntryKind::Missing:
+      break;
   }
   return "nicht lesbar: " + reason;
 }
@@ -381,8 +399,7 @@ std::string notRegularFile() { return "keine gew\u00F6hnliche Datei"; }
 namespace {
 // The log ("Das Protokoll") or report ("Der Bericht") cannot be written;
 // after says what that means for the table.
-std::string outputUnwritable(const char* what, const std::string& path, const std::string& reason,
-                             const char* after) {
+std::string outputUnwritable(const char* what, const std::string& path, const std::string& reason, const char* after) {
   return std::string("Fehler: ") + what + " " + quoted(path) + " kann nicht geschrieben werden: " + reason + ". " +
          after;
 }
@@ -437,26 +454,33 @@ std::string csvInterrupted(const std::string& signal, const std::string& path) {
          " wurde nicht geschrieben; eine fr\u00FChere Datei unter diesem Namen bleibt unver\u00E4ndert.";
 }
 std::string csvPairUnlockable(const std::string& path, const std::string& reason) {
-  return "Warnung: Die Tabelle " + quoted(path) + " und ihre Beschreibung k\u00F6nnen nicht gegen andere L\u00E4ufe "
-         "gesperrt werden (" + reason + "); ein gleichzeitiger Lauf auf dieselbe Datei k\u00F6nnte eine Tabelle und "
+  return "Warnung: Die Tabelle " + quoted(path) +
+         " und ihre Beschreibung k\u00F6nnen nicht gegen andere L\u00E4ufe "
+         "gesperrt werden (" +
+         reason +
+         "); ein gleichzeitiger Lauf auf dieselbe Datei k\u00F6nnte eine Tabelle und "
          "eine Beschreibung verschiedener L\u00E4ufe hinterlassen.";
 }
 std::string inputResourcesExhausted(const std::string& path, const std::string& reason, int64_t filesDone,
                                     int64_t fileCount) {
-  return "Fehler: Die Baumliste " + quoted(path) + " kann nicht gelesen werden, weil dem Programm oder dem System "
-         "die Mittel dazu fehlen (" + reason + "); an der Datei liegt es nicht. Der Lauf ist abgebrochen; fertig: " +
-         std::to_string(filesDone) + " von " + std::to_string(fileCount) +
+  return "Fehler: Die Baumliste " + quoted(path) +
+         " kann nicht gelesen werden, weil dem Programm oder dem System "
+         "die Mittel dazu fehlen (" +
+         reason + "); an der Datei liegt es nicht. Der Lauf ist abgebrochen; fertig: " + std::to_string(filesDone) +
+         " von " + std::to_string(fileCount) +
          " Dateien. Eine angeh\u00E4ngte Ergebnistabelle endet mit der letzten vollst\u00E4ndigen Datei, eine neu "
          "geschriebene bleibt, wie sie vor dem Lauf war. Abhilfe: mehr offene Dateien erlauben (ulimit -n) oder "
          "Speicher freigeben, dann neu starten.";
 }
 std::string csvTableTitle(bool wide) {
   return wide ? "Biomasse je Fl\u00E4che und Periode (breite Tabelle)"
-              : "Biomasse je Fl\u00E4che, Periode, Baumartengruppe, B\u00E4ume (alle, Toth, Fst) und Teil (lange Tabelle)";
+              : "Biomasse je Fl\u00E4che, Periode, Baumartengruppe, B\u00E4ume (alle, Toth, Fst) und Teil (lange "
+                "Tabelle)";
 }
 
 std::string formatNeedsOutput(const std::string& format) {
-  return "--format " + format + " braucht -o DATEI (oder -o - f\u00FCr die Standardausgabe): die Tabelle wird bei "
+  return "--format " + format +
+         " braucht -o DATEI (oder -o - f\u00FCr die Standardausgabe): die Tabelle wird bei "
          "jedem Lauf neu geschrieben, nicht an die Ergebnistabelle im Datenverzeichnis angeh\u00E4ngt.";
 }
 std::string usageFraction() {
@@ -505,8 +529,10 @@ std::string areaProblem(const std::string& path, const AreaProblem& problem) {
       return where + quoted(problem.text) + " steht schon in Zeile " + std::to_string(problem.earlierLine) +
              "; jeder Name darf nur einmal vorkommen.";
     case AreaProblemKind::NoHeader:
-      return where + "die erste Zeile ist die Kopfzeile (z. B. \u201EDatei;Flaeche_ha\u201C), hier stehen schon "
-             "Werte (" + quoted(problem.text) + ").";
+      return where +
+             "die erste Zeile ist die Kopfzeile (z. B. \u201EDatei;Flaeche_ha\u201C), hier stehen schon "
+             "Werte (" +
+             quoted(problem.text) + ").";
     case AreaProblemKind::NoRows:
       break;
   }
@@ -517,13 +543,15 @@ std::string areasMissing(const std::string& tablePath, const std::vector<std::st
   for (size_t i = 0; i < filePaths.size() && i < PathsNamed; ++i) list += (i > 0 ? ", " : "") + quoted(filePaths[i]);
   if (filePaths.size() > PathsNamed) list += " und " + std::to_string(filePaths.size() - PathsNamed) + " weitere";
   return "Fehler: Die Fl\u00E4chentabelle " + quoted(tablePath) + " hat keine Fl\u00E4che f\u00FCr " +
-         filesText(static_cast<int64_t>(filePaths.size())) + " des Laufs (gesucht: der Dateiname, der Name ohne "
-         "Endung, der Fl\u00E4chenname aus den ersten 10 Zeichen): " + list + ".";
+         filesText(static_cast<int64_t>(filePaths.size())) +
+         " des Laufs (gesucht: der Dateiname, der Name ohne "
+         "Endung, der Fl\u00E4chenname aus den ersten 10 Zeichen): " +
+         list + ".";
 }
 std::string areasUnused(const std::string& tablePath, int64_t rows) {
   return "Warnung: " + std::to_string(rows) + (rows == 1 ? " Zeile" : " Zeilen") + " der Fl\u00E4chentabelle " +
-         quoted(tablePath) + " " + (rows == 1 ? "geh\u00F6rt" : "geh\u00F6ren") +
-         " zu keiner Datei dieses Laufs und " + (rows == 1 ? "bleibt" : "bleiben") + " unbenutzt.";
+         quoted(tablePath) + " " + (rows == 1 ? "geh\u00F6rt" : "geh\u00F6ren") + " zu keiner Datei dieses Laufs und " +
+         (rows == 1 ? "bleibt" : "bleiben") + " unbenutzt.";
 }
 
 std::string windowUnavailable(const WindowFailure& failure) {
@@ -563,8 +591,8 @@ std::string windowUnavailable(const WindowFailure& failure) {
       break;
     }
     case WindowProblem::ModuleUnusable:
-      reason = "das Fenstermodul " + quoted(failure.modulePaths.front()) + " l\u00E4sst sich nicht laden: " +
-               failure.detail;
+      reason = "das Fenstermodul " + quoted(failure.modulePaths.front()) +
+               " l\u00E4sst sich nicht laden: " + failure.detail;
       break;
     case WindowProblem::ModuleMismatch:
       reason = "das Fenstermodul " + quoted(failure.modulePaths.front()) +
@@ -593,7 +621,8 @@ DisplayTexts displayTexts() {
   texts.finished = "Fertig...";
   texts.connectionLost = windowConnectionLost();
   texts.pictureTooLarge =
-      "Warnung: Das Hintergrundbild \u201E%1\u201C ist %2 x %3 Pixel gro\u00DF, mehr als das Fenster nimmt (h\u00F6chstens %4 "
+      "Warnung: Das Hintergrundbild \u201E%1\u201C ist %2 x %3 Pixel gro\u00DF, mehr als das Fenster nimmt "
+      "(h\u00F6chstens %4 "
       "Pixel je Seite und %5 Pixel insgesamt); das Fenster erscheint ohne dieses Bild.";
   texts.pictureNotPng =
       "Warnung: Das Hintergrundbild \u201E%1\u201C ist kein lesbares PNG-Bild; das Fenster erscheint ohne dieses Bild.";
@@ -624,7 +653,8 @@ std::string timeLeftText(double seconds) {
 }  // namespace
 
 std::string statusLine(int64_t filesDone, int64_t fileCount, double elapsedMs) {
-  std::string text = std::string(FileNumberLabel) + " " + std::to_string(filesDone) + " von " + std::to_string(fileCount);
+  std::string text = std::string(FileNumberLabel) + " " + std::to_string(filesDone) + " von " +
+                     std::to_string(fileCount);
   text += std::string("   ") + ElapsedLabel + " " + tenthsText(static_cast<int64_t>(std::max(0.0, elapsedMs) / 100.0));
   double fraction = fileCount > 0 ? static_cast<double>(filesDone) / static_cast<double>(fileCount) : 1.0;
   auto percentTenths = static_cast<int64_t>(std::floor(fraction * 1000.0 + 0.5));

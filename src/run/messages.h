@@ -166,7 +166,6 @@ std::string areaProblem(const std::string& path, const AreaProblem& problem);
 std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths);
 std::string areasUnused(const std::string& tablePath, int64_t rows);
 
-
 // The progress window cannot be opened (without the "Fehler: " prefix), and
 // the warning when its connection is lost during the run.
 std::string windowUnavailable(const WindowFailure& failure);
@@ -182,8 +181,8 @@ struct HelpTexts {
   std::vector<std::pair<std::string, std::string>> labels;
   std::string group;
   std::string directoryValue, fileValue, numberValue, modeValue, formatValue, fractionValue, areaValue;
-  std::string help, version, dataDir, output, maxFiles, precision, jobs, log, report, format, trees,
-      carbonFraction, display, closeWhenDone, quiet, convertTable, plotArea, areas, csvDialect;
+  std::string help, version, dataDir, output, maxFiles, precision, jobs, log, report, format, trees, carbonFraction,
+      display, closeWhenDone, quiet, convertTable, plotArea, areas, csvDialect;
 };
 const HelpTexts& helpTexts();
 

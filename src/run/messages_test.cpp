@@ -22,11 +22,9 @@ TEST(StatusLineTest, ShowsTheTotalRoundedProgressAndTheTimeLeft) {
       {1, 8, 1000.0, "Datei Nr.: 1 von 8   Laufzeit (Sek.): 1.0   Fortschritt (%): 12.5   Restzeit: 7 s"},
       {10, 100, 20000.0,
        "Datei Nr.: 10 von 100   Laufzeit (Sek.): 20.0   Fortschritt (%): 10.0   Restzeit: 3 min 00 s"},
-      {1, 1000, 7500.0,
-       "Datei Nr.: 1 von 1000   Laufzeit (Sek.): 7.5   Fortschritt (%): 0.1   Restzeit: 2 h 05 min"},
+      {1, 1000, 7500.0, "Datei Nr.: 1 von 1000   Laufzeit (Sek.): 7.5   Fortschritt (%): 0.1   Restzeit: 2 h 05 min"},
       // Just short of all: never 100.0 before the last file.
-      {2999, 3000, 59970.0,
-       "Datei Nr.: 2999 von 3000   Laufzeit (Sek.): 59.9   Fortschritt (%): 99.9   Restzeit: 1 s"},
+      {2999, 3000, 59970.0, "Datei Nr.: 2999 von 3000   Laufzeit (Sek.): 59.9   Fortschritt (%): 99.9   Restzeit: 1 s"},
       {3000, 3000, 60000.0, "Datei Nr.: 3000 von 3000   Laufzeit (Sek.): 60.0   Fortschritt (%): 100.0"},
       {0, 0, 0.0, "Datei Nr.: 0 von 0   Laufzeit (Sek.): 0.0   Fortschritt (%): 100.0"},
   };

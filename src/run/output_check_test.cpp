@@ -33,7 +33,9 @@ void addFiles(FakeFileSystem& fs) {
   fs.addFile("Data/alt.csv.json", "{}");
   fs.addFile("out/alt.log", "Protokoll\r\n");
   fs.addFile("out/archiv.txt", "Plot Name\tPeriode\tGesamt\r\n");  // years of runs in the legacy format
-  fs.addFile("out/breit.csv", "\xEF\xBB\xBF" "Datei;Plot_Name;Periode;G_t\r\n");
+  fs.addFile("out/breit.csv",
+             "\xEF\xBB\xBF"
+             "Datei;Plot_Name;Periode;G_t\r\n");
   fs.addEntry("/dev/null", EntryKind::Other);
 }
 
@@ -131,7 +133,10 @@ const std::vector<Case>& cases() {
        [](RunOptions& o) { o.format = TableFormat::Long, o.outputPath = "out/archiv.txt"; },
        {R::Table},
        "out/archiv.txt"},
-      {"legacy rows onto a csv table", [](RunOptions& o) { o.outputPath = "out/breit.csv"; }, {R::Table}, "out/breit.csv"},
+      {"legacy rows onto a csv table",
+       [](RunOptions& o) { o.outputPath = "out/breit.csv"; },
+       {R::Table},
+       "out/breit.csv"},
       // Allowed.
       {"legacy rows onto a legacy table", [](RunOptions& o) { o.outputPath = "out/archiv.txt"; }, {}, ""},
       {"csv table over a csv table",

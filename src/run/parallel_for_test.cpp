@@ -17,7 +17,8 @@ TEST(ParallelFor, RunsEveryIndexExactlyOnceOnAtMostTheGivenThreads) {
     int jobs;
     int64_t run;
   };
-  for (Case c : {Case{1000, 4, 16}, Case{1000, 1, 16}, Case{5, 8, 16}, Case{37, 3, 1}, Case{1, 15, 16}, Case{0, 4, 16}}) {
+  for (Case c :
+       {Case{1000, 4, 16}, Case{1000, 1, 16}, Case{5, 8, 16}, Case{37, 3, 1}, Case{1, 15, 16}, Case{0, 4, 16}}) {
     SCOPED_TRACE(::testing::Message() << c.count << " tasks, " << c.jobs << " jobs, runs of " << c.run);
     std::vector<std::atomic<int>> calls(static_cast<size_t>(c.count));
     std::mutex mutex;

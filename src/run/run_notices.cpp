@@ -11,7 +11,8 @@ void RunNotices::addDiagnostics(const std::string& path, const FileRows& rows) {
     DiagnosticKind kind = static_cast<DiagnosticKind>(k);
     int64_t lines = kind == DiagnosticNoTreeLines ? rows.lineCount : found.count;
     DiagnosticTotal& total = diagnostics_[k];
-    if (total.files < DiagnosticLinesShown) display_.showMessage(messages::diagnostic(kind, path, found, rows.lineCount));
+    if (total.files < DiagnosticLinesShown)
+      display_.showMessage(messages::diagnostic(kind, path, found, rows.lineCount));
     ++total.files;
     total.lines += lines;
     ++warnings_;

@@ -55,13 +55,14 @@ class ConversionSink : public TableReaderSink {
 RunStatus convertResultTable(FileSystem& fs, const std::string& tablePath, const std::string& outputPath,
                              const std::function<void(const std::string&)>& warn, ConversionSummary* summary) {
   // The CSV must not take the place of the table it is made from.
-  std::string conflict =
-      checkOutputs(fs, "", {{OutputRole::ConvertedTable, tablePath}, {OutputRole::Table, outputPath}});
+  std::string conflict = checkOutputs(fs, "",
+                                      {{OutputRole::ConvertedTable, tablePath}, {OutputRole::Table, outputPath}});
   if (!conflict.empty()) return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
   std::string error;
   FailureKind kind = FailureKind::File;  // any failure ends the conversion
   std::unique_ptr<ReadableFile> table = fs.openForReading(tablePath, &error, &kind);
-  if (!table) return RunStatus::failed(messages::tableUnreadable(tablePath, error.empty() ? messages::notRegularFile() : error));
+  if (!table)
+    return RunStatus::failed(messages::tableUnreadable(tablePath, error.empty() ? messages::notRegularFile() : error));
   const bool toStandardOutput = outputPath == "-";
   std::unique_ptr<AtomicFile> csv;
   if (!toStandardOutput) {

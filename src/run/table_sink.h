@@ -44,8 +44,8 @@ struct SinkContext {
   FileSystem& fs;
   Display& display;
   Interrupts& interrupts;
-  RunClock& clock;      // the run time of the legacy rows
-  int64_t& warnings;    // the run's count of warnings, for those the sink shows
+  RunClock& clock;    // the run time of the legacy rows
+  int64_t& warnings;  // the run's count of warnings, for those the sink shows
 };
 
 // What the run tells the description of a CSV table.

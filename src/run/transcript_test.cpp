@@ -38,7 +38,8 @@ TEST(Transcript, KeepsWhatAConsoleWouldShowAndPassesEverythingOn) {
 
 TEST(Transcript, ProtocolIsReadableByNotepadOnWindowsAndPlainElsewhere) {
   EXPECT_EQ(renderProtocol({"Biomasse 1.0"}, {"Warnung: \u00E4", "Fertig..."}, true),
-            "\xEF\xBB\xBF" "Biomasse 1.0\r\nWarnung: \u00E4\r\nFertig...\r\n");
+            "\xEF\xBB\xBF"
+            "Biomasse 1.0\r\nWarnung: \u00E4\r\nFertig...\r\n");
   EXPECT_EQ(renderProtocol({"Biomasse 1.0"}, {"Fertig..."}, false), "Biomasse 1.0\nFertig...\n");
 }
 

@@ -5,7 +5,9 @@
 namespace biomasse {
 
 WriteBehind::WriteBehind(Sink sink, size_t chunkBytes, int chunksAhead)
-    : sink_(std::move(sink)), chunkBytes_(chunkBytes), chunksAhead_(static_cast<size_t>(chunksAhead < 0 ? 0 : chunksAhead)) {
+    : sink_(std::move(sink)),
+      chunkBytes_(chunkBytes),
+      chunksAhead_(static_cast<size_t>(chunksAhead < 0 ? 0 : chunksAhead)) {
   if (chunksAhead_ > 0) thread_ = std::thread([this] { writeChunks(); });
 }
 

@@ -9,7 +9,9 @@
 namespace biomasse {
 namespace {
 
-std::string pieceText(int i) { return "file " + std::to_string(i) + std::string(static_cast<size_t>(i % 13), '.') + "\n"; }
+std::string pieceText(int i) {
+  return "file " + std::to_string(i) + std::string(static_cast<size_t>(i % 13), '.') + "\n";
+}
 
 TEST(WriteBehind, WritesEveryPieceInOrderOnItsOwnThreadWhateverTheChunkSize) {
   struct Case {

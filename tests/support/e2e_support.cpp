@@ -156,8 +156,8 @@ RunResult runBiomasse(const std::vector<std::string>& args, const std::string& c
   return runProgram(BIOMASSE_BINARY, args, cwd);
 }
 
-RunResult runProgramWithSetup(const std::string& binary, const std::vector<std::string>& args,
-                              const std::string& cwd, const ProgramSetup& setup) {
+RunResult runProgramWithSetup(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
+                              const ProgramSetup& setup) {
   ScratchDir capture;
   if (setup.asNobody) chmod(capture.path().c_str(), 0755);
   std::string outPath = capture / "out", errPath = capture / "err";

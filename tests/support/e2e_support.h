@@ -80,8 +80,8 @@ struct ProgramSetup {
 // As runProgram (DISPLAY and WAYLAND_DISPLAY removed, standard input from
 // /dev/null), started directly with fork and exec under the setup. When the
 // program cannot be started the status is 127 and err says why.
-RunResult runProgramWithSetup(const std::string& binary, const std::vector<std::string>& args,
-                              const std::string& cwd, const ProgramSetup& setup);
+RunResult runProgramWithSetup(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
+                              const ProgramSetup& setup);
 
 // What is wrong with the bytes of a result table, "" when nothing: every line
 // ends in CR LF, has no other CR, LF, NUL or control byte but TAB, and is a

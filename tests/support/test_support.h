@@ -41,7 +41,7 @@ plotgen::PlotOptions smallPlots();
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);  // "" when it cannot be read
-bool fileExists(const std::string& path);        // links not followed
+bool fileExists(const std::string& path);       // links not followed
 // The temporary files that writing path atomically leaves beside it
 // (PATH.tmp...): none once the writer has committed or given up.
 std::vector<std::string> temporaryFilesOf(const std::string& path);

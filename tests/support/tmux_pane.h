@@ -18,8 +18,8 @@ class TmuxPane {
  public:
   TmuxPane(const std::string& tmux, int width, const std::string& command)
       : tmux_(tmux), socket_("biomasse-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
-    RunResult started = tmux_run({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y", "40",
-                                  "sh", "-c", command});
+    RunResult started = tmux_run(
+        {"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y", "40", "sh", "-c", command});
     if (started.exitStatus != 0) ADD_FAILURE() << "tmux: " << started.err;
   }
   ~TmuxPane() { tmux_run({"kill-server"}); }

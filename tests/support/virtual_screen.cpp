@@ -36,9 +36,9 @@ bool loadPicture(const std::string& path, Picture* picture) {
 }
 
 bool savePicture(const Picture& picture, const std::string& path) {
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.bytes.data()), picture.width, picture.height,
-                                         24, picture.width * 3, SDL_PIXELFORMAT_RGB24);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.bytes.data()), picture.width,
+                                                            picture.height, 24, picture.width * 3,
+                                                            SDL_PIXELFORMAT_RGB24);
   if (!surface) return false;
   bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
   SDL_FreeSurface(surface);
@@ -48,8 +48,8 @@ bool savePicture(const Picture& picture, const std::string& path) {
 Picture solidPicture(Rgb colour) {
   Picture picture{Width, Height, {}};
   for (int i = 0; i < Width * Height; ++i) {
-    picture.bytes.insert(picture.bytes.end(),
-                         {static_cast<uint8_t>(colour.r), static_cast<uint8_t>(colour.g), static_cast<uint8_t>(colour.b)});
+    picture.bytes.insert(picture.bytes.end(), {static_cast<uint8_t>(colour.r), static_cast<uint8_t>(colour.g),
+                                               static_cast<uint8_t>(colour.b)});
   }
   return picture;
 }
@@ -85,7 +85,8 @@ TextMask renderText(const std::string& text) {
   mask.width = argb->w;
   mask.height = argb->h;
   for (int y = 0; y < argb->h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                            y * argb->pitch);
     for (int x = 0; x < argb->w; ++x) mask.alpha.push_back(static_cast<uint8_t>(row[x] >> 24));
   }
   SDL_FreeSurface(argb);
@@ -136,8 +137,8 @@ bool showsText(const Picture& shot, const std::string& text, int x, int y, int s
 
 void expectText(const Picture& shot, const std::vector<TextAt>& lines, int slack) {
   for (const TextAt& line : lines) {
-    EXPECT_TRUE(showsText(shot, line.text, line.x, line.y, slack)) << "\"" << line.text << "\" at (" << line.x << ", "
-                                                             << line.y << ")";
+    EXPECT_TRUE(showsText(shot, line.text, line.x, line.y, slack))
+        << "\"" << line.text << "\" at (" << line.x << ", " << line.y << ")";
   }
 }
 

@@ -228,8 +228,8 @@ class VirtualScreen {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // Larger than a window centred on a 1024 x 768 screen can reach: Wine's
     // desktop, once started without X, reports that size for a while.
-    const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-                          "-displayfd", readyFd.c_str(), nullptr};
+    const char* argv[] = {"Xvfb",     display.c_str(), "-screen",       "0",    "1280x1024x24", "-nolisten", "tcp",
+                          "-noreset", "-displayfd",    readyFd.c_str(), nullptr};
     pid_t pid = -1;
     int error = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -252,7 +252,7 @@ class VirtualScreen {
     }
     pid_ = pid;
     name_ = display;
-    XSetErrorHandler(ignoreXError);  // windows may vanish while the test looks at them
+    XSetErrorHandler(ignoreXError);                             // windows may vanish while the test looks at them
     XSelectInput(connection_, root(), SubstructureNotifyMask);  // to hear ping answers
     return 1;
   }

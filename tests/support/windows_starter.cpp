@@ -9,8 +9,8 @@
 //   explorer.exe --no-window PROGRAM [ARGUMENTS...]
 //     CreateProcess with CREATE_NO_WINDOW: a console without a window.
 // The program starts in the working directory of this one.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <string>
 

@@ -33,8 +33,8 @@ using std::max;
 using std::min;
 }  // namespace Gdiplus
 // (WIN32_LEAN_AND_MEAN left out the COM types it needs.)
-#include <objidl.h>
 #include <gdiplus.h>
+#include <objidl.h>
 
 namespace biomasse {
 
@@ -348,8 +348,8 @@ class Win32WindowDisplay : public Display {
     int y = work.top + std::max(0, static_cast<int>(work.bottom - work.top - height) / 2);
     std::wstring title = win32::toWide(Title);
     SetLastError(ERROR_SUCCESS);
-    HWND window = CreateWindowExW(0, WindowClass, title.c_str(), WindowStyle, x, y, width, height, nullptr,
-                                  nullptr, instance, this);
+    HWND window = CreateWindowExW(0, WindowClass, title.c_str(), WindowStyle, x, y, width, height, nullptr, nullptr,
+                                  instance, this);
     if (!window) {
       DWORD code = GetLastError();
       return WindowFailure{WindowProblem::Library, code ? win32::systemReason(code) : "CreateWindowExW"};
@@ -368,8 +368,8 @@ class Win32WindowDisplay : public Display {
   void windowThread(const std::vector<std::string>& backgrounds) {
     {
       GdiplusSession gdiplus;
-      std::optional<WindowFailure> problem =
-          gdiplus.started() ? createWindow(backgrounds) : WindowFailure{WindowProblem::Library, "GDI+"};
+      std::optional<WindowFailure> problem = gdiplus.started() ? createWindow(backgrounds)
+                                                               : WindowFailure{WindowProblem::Library, "GDI+"};
       opened_.set_value(problem);
       if (!problem) {
         MSG message;
@@ -392,8 +392,8 @@ class Win32WindowDisplay : public Display {
   bool consoleReleased_ = false;  // the run's thread only
   std::thread thread_;
   std::promise<std::optional<WindowFailure>> opened_;  // why the window did not open, if it did not
-  Canvas canvas_;                     // window thread only
-  uint64_t drawnVersion_ = 0;         // window thread only
+  Canvas canvas_;                                      // window thread only
+  uint64_t drawnVersion_ = 0;                          // window thread only
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -55,7 +55,7 @@ using posix::systemReason;
 // the file is bad.
 FailureKind failureKindOf(int errnoValue) {
   return errnoValue == EMFILE || errnoValue == ENFILE || errnoValue == ENOMEM ? FailureKind::Exhausted
-                                                                               : FailureKind::File;
+                                                                              : FailureKind::File;
 }
 
 FileIdentity identityOf(const struct stat& st) {
@@ -161,7 +161,8 @@ class PosixAppendTarget : public AppendTarget {
     off_t before = -1;
     if (regular_) before = lseek(fd_, 0, SEEK_END);
     // Another writer, or a truncation after a failed write, moved the end.
-    if (before >= 0 && static_cast<uint64_t>(before) != writeBack_.end()) writeBack_.restart(static_cast<uint64_t>(before));
+    if (before >= 0 && static_cast<uint64_t>(before) != writeBack_.end())
+      writeBack_.restart(static_cast<uint64_t>(before));
     size_t written = 0;
     if (posix::writeAll(fd_, piece, &written, error)) {
       if (before >= 0) writeBack_.wrote(fd_, piece.size());

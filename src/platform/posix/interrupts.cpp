@@ -83,7 +83,8 @@ void InterruptScope::end() {
 Interrupts& InterruptScope::interrupts() { return state_->interrupts; }
 
 std::vector<InterruptKind> interruptKinds() {
-  return {{"Strg+C", 128 + SIGINT}, {"SIGTERM (kill)", 128 + SIGTERM},
+  return {{"Strg+C", 128 + SIGINT},
+          {"SIGTERM (kill)", 128 + SIGTERM},
           {"das Schlie\u00DFen des Terminals (SIGHUP)", 128 + SIGHUP}};
 }
 

@@ -79,33 +79,33 @@ class FakeFileSystem : public FileSystem {
   void remove(const std::string& path);
 
   // Injected failures. A reason that is empty means: no failure.
-  std::string listFails;                             // listDirectory fails with this reason
-  std::map<std::string, std::string> openFails;      // openForReading(path) fails
-  std::set<std::string> openFindsNoFile;             // openForReading(path) finds no regular file there
-  std::map<std::string, std::string> openExhausted;  // openForReading(path) fails: out of descriptors
-  std::map<std::string, std::string> readExhausted;  // the first read of path fails: out of memory
+  std::string listFails;                               // listDirectory fails with this reason
+  std::map<std::string, std::string> openFails;        // openForReading(path) fails
+  std::set<std::string> openFindsNoFile;               // openForReading(path) finds no regular file there
+  std::map<std::string, std::string> openExhausted;    // openForReading(path) fails: out of descriptors
+  std::map<std::string, std::string> readExhausted;    // the first read of path fails: out of memory
   std::map<std::string, std::string> appendOpenFails;  // openForAppending(path) fails
-  std::map<std::string, std::string> createFails;    // createAtomically(path) fails
-  std::map<std::string, std::string> commitFails;    // commit of the atomic file for path fails
-  int appendFailsAt = 0;           // the n-th append (1-based, over all targets) fails part-way, and the
-                                   // writer cuts back what it wrote of it
-  int64_t appendRoom = -1;         // a disk that fills up: an append that would make an append target
-                                   // longer than this fails (as appendFailsAt); -1: no limit
+  std::map<std::string, std::string> createFails;      // createAtomically(path) fails
+  std::map<std::string, std::string> commitFails;      // commit of the atomic file for path fails
+  int appendFailsAt = 0;    // the n-th append (1-based, over all targets) fails part-way, and the
+                            // writer cuts back what it wrote of it
+  int64_t appendRoom = -1;  // a disk that fills up: an append that would make an append target
+                            // longer than this fails (as appendFailsAt); -1: no limit
   std::string appendFailReason = "Auf dem Ger\u00E4t ist kein Speicherplatz mehr verf\u00FCgbar";
-  std::string syncFails;           // AppendTarget::sync fails with this reason
-  int replaceAfterAppends = 0;     // after the n-th append another file takes the table's path
-  int removeAfterAppends = 0;      // after the n-th append the table's path is removed
-  int lockBusyPolls = 0;           // lock() finds the lock taken this many times
-  int interruptAfterLockPolls = 0; // the n-th time lock() finds it taken, interrupts->raise(Sigint)
-  bool lockFails = false;          // lock() fails
-  std::string replaceLockFails;    // lockReplacing fails with this reason
-  FakeInterrupts* interrupts = nullptr;  // lock waits end on it; interruptAfterAppends raises it
-  int interruptAfterAppends = 0;   // after the n-th append, interrupts->raise(Sigint)
-  int interruptAtOpen = 0;         // the n-th openForReading raises it first
+  std::string syncFails;                               // AppendTarget::sync fails with this reason
+  int replaceAfterAppends = 0;                         // after the n-th append another file takes the table's path
+  int removeAfterAppends = 0;                          // after the n-th append the table's path is removed
+  int lockBusyPolls = 0;                               // lock() finds the lock taken this many times
+  int interruptAfterLockPolls = 0;                     // the n-th time lock() finds it taken, interrupts->raise(Sigint)
+  bool lockFails = false;                              // lock() fails
+  std::string replaceLockFails;                        // lockReplacing fails with this reason
+  FakeInterrupts* interrupts = nullptr;                // lock waits end on it; interruptAfterAppends raises it
+  int interruptAfterAppends = 0;                       // after the n-th append, interrupts->raise(Sigint)
+  int interruptAtOpen = 0;                             // the n-th openForReading raises it first
   std::map<std::string, std::string> changeAfterOpen;  // once openForReading(path) has read the file's
                                                        // bytes, these take their place (a file written to)
 
-  bool caseInsensitive = false;    // normalPath as on Windows: one case
+  bool caseInsensitive = false;  // normalPath as on Windows: one case
 
   // What happened.
   int appends() const { return appends_; }

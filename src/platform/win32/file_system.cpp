@@ -221,8 +221,8 @@ class WindowsAppendTarget : public AppendTarget {
     std::wstring wide = apiPath(path_);
     size_t slash = wide.find_last_of(L"\\/");
     std::wstring dir = slash == std::wstring::npos ? L"." : wide.substr(0, slash + 1);
-    Handle handle(CreateFileW(dir.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle handle(
+        CreateFileW(dir.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (handle.valid()) FlushFileBuffers(handle.get());
   }
 
@@ -380,8 +380,8 @@ class WindowsFileSystem : public FileSystem {
   EntryInfo inspect(const std::string& path) override {
     EntryInfo info;
     std::wstring wide = apiPath(path);
-    Handle reader(CreateFileW(wide.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle reader(
+        CreateFileW(wide.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!reader.valid()) {
       DWORD code = GetLastError();
       info.reason = systemReason(code);
@@ -451,10 +451,9 @@ class WindowsFileSystem : public FileSystem {
     // of the file, whoever else appends. Readers and other runs may open the
     // table meanwhile, but nobody may delete or rename it while it is open
     // (no FILE_SHARE_DELETE), so rows cannot end up in a file without a name.
-    Handle handle(CreateFileW(apiPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES |
-                                                          SYNCHRONIZE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+    Handle handle(
+        CreateFileW(apiPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) {
       *error = systemReason(GetLastError());
       return nullptr;
@@ -503,7 +502,8 @@ class WindowsFileSystem : public FileSystem {
     constexpr DWORD PollMs = 5;
     for (;;) {
       DWORD result = WaitForSingleObject(mutex.get(), PollMs);
-      if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) return std::make_unique<WindowsReplaceLock>(std::move(mutex));
+      if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED)
+        return std::make_unique<WindowsReplaceLock>(std::move(mutex));
       if (result != WAIT_TIMEOUT) {
         *error = systemReason(GetLastError());
         return nullptr;

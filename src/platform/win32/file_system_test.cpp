@@ -96,7 +96,9 @@ std::string readAll(FileSystem& fs, const std::string& path) {
   return bytes;
 }
 
-bool exists(const std::string& path) { return GetFileAttributesW(win32::apiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+  return GetFileAttributesW(win32::apiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 class Win32FileSystemTest : public ::testing::Test {
  protected:
@@ -112,7 +114,9 @@ TEST(Win32Text, Utf8AndUtf16RoundTripEveryName) {
   };
   const std::vector<Case> cases = {
       {"plain.txt", L"plain.txt"},
-      {"B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC" "ck_1.txt", L"B\u00E4ume_K\u00F6nigsbr\u00FCck_1.txt"},
+      {"B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC"
+       "ck_1.txt",
+       L"B\u00E4ume_K\u00F6nigsbr\u00FCck_1.txt"},
       {"\xE2\x82\xAC und \xC3\x9F", L"\u20AC und \u00DF"},
       {"\xF0\x9F\x8C\xB2", L"\xD83C\xDF32"},  // a character beyond the first 65536: a surrogate pair
       {"x\xED\xA0\x80y", L"x\xD800y"},        // a lone surrogate, which NTFS names may hold
@@ -121,7 +125,10 @@ TEST(Win32Text, Utf8AndUtf16RoundTripEveryName) {
     EXPECT_EQ(toWide(c.utf8), c.wide) << c.utf8;
     EXPECT_EQ(toUtf8(c.wide), c.utf8) << c.utf8;
   }
-  EXPECT_EQ(toWide("a\xFF" "b"), L"a\uFFFDb") << "a byte that starts no UTF-8 sequence";
+  EXPECT_EQ(toWide("a\xFF"
+                   "b"),
+            L"a\uFFFDb")
+      << "a byte that starts no UTF-8 sequence";
 }
 
 TEST(Win32Text, SystemReasonIsTheSystemsTextWithoutFullStop) {
@@ -137,8 +144,8 @@ TEST(Win32Text, SystemReasonIsTheSystemsTextWithoutFullStop) {
 // separators, in one case (umlauts too).
 TEST_F(Win32FileSystemTest, NormalPathsOfOnePlaceAreOneWhateverTheirCase) {
   const std::string normal = fs->normalPath(dir / "Aus\\B\xC3\xA4ume.txt");
-  for (const std::string& spelled : {dir / "aus\\b\xC3\xA4ume.TXT", dir / "AUS/./B\xC3\x84UME.txt",
-                                     dir / "x\\..\\aus\\\\B\xC3\xA4ume.txt"}) {
+  for (const std::string& spelled :
+       {dir / "aus\\b\xC3\xA4ume.TXT", dir / "AUS/./B\xC3\x84UME.txt", dir / "x\\..\\aus\\\\B\xC3\xA4ume.txt"}) {
     EXPECT_EQ(fs->normalPath(spelled), normal) << spelled;
   }
   EXPECT_NE(fs->normalPath(dir / "aus\\b\xC3\xA4ume2.txt"), normal);
@@ -146,8 +153,13 @@ TEST_F(Win32FileSystemTest, NormalPathsOfOnePlaceAreOneWhateverTheirCase) {
 }
 
 TEST_F(Win32FileSystemTest, ListsEveryEntryByItsUtf8NameAndOpensItByThatName) {
-  const std::vector<std::string> files = {"B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC" "ck_1.txt", "plot_a.txt", "ZZ",
-                                          "\xE2\x82\xAC-Fl\xC3\xA4" "che", "a b.txt"};
+  const std::vector<std::string> files = {
+      "B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC"
+      "ck_1.txt",
+      "plot_a.txt", "ZZ",
+      "\xE2\x82\xAC-Fl\xC3\xA4"
+      "che",
+      "a b.txt"};
   for (const std::string& name : files) writeFile(dir / name, "content of " + name);
   ASSERT_TRUE(CreateDirectoryW(toWide(dir / "Unterordner").c_str(), nullptr));
   std::vector<std::string> listed;
@@ -169,8 +181,8 @@ TEST_F(Win32FileSystemTest, ListsEveryEntryByItsUtf8NameAndOpensItByThatName) {
 
 TEST_F(Win32FileSystemTest, ANameWithALoneSurrogateIsListedAndOpenedAgain) {
   std::wstring name = L"x\xD800y.txt";
-  HANDLE handle = CreateFileW((toWide(dir.path()) + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW((toWide(dir.path()) + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system takes no lone surrogates in names";
   CloseHandle(handle);
   std::vector<std::string> listed;
@@ -196,7 +208,9 @@ TEST_F(Win32FileSystemTest, EveryByteIsReadAndWrittenAsItIs) {
   // Text mode would turn LF into CR LF, drop CRs and stop at Ctrl+Z.
   std::string bytes = "a\nb\r\nc\rd";
   bytes += '\0';
-  bytes += "\x1A" "after Ctrl+Z\xE4\xFF\n";
+  bytes +=
+      "\x1A"
+      "after Ctrl+Z\xE4\xFF\n";
   writeFile(dir / "roh.txt", bytes);
   EXPECT_EQ(readAll(*fs, dir / "roh.txt"), bytes);
 
@@ -327,8 +341,8 @@ TEST_F(Win32FileSystemTest, TheTableCannotBeRemovedOrRenamedWhileOpen) {
   EXPECT_FALSE(DeleteFileW(toWide(dir / "tabelle.txt").c_str()));
   EXPECT_FALSE(MoveFileW(toWide(dir / "tabelle.txt").c_str(), toWide(dir / "anders.txt").c_str()));
   writeFile(dir / "andere.txt", "andere");
-  EXPECT_FALSE(MoveFileExW(toWide(dir / "andere.txt").c_str(), toWide(dir / "tabelle.txt").c_str(),
-                           MOVEFILE_REPLACE_EXISTING))
+  EXPECT_FALSE(
+      MoveFileExW(toWide(dir / "andere.txt").c_str(), toWide(dir / "tabelle.txt").c_str(), MOVEFILE_REPLACE_EXISTING))
       << "nor replaced";
   EXPECT_EQ(table->checkPath(&error), PathCheck::Same) << error;
   ASSERT_TRUE(table->close(&error));
@@ -440,9 +454,9 @@ TEST_F(Win32FileSystemTest, PathsWithEitherSlashDriveLettersAndBeyondTheClassicL
     std::string dir, name, path;
   };
   const std::vector<Join> joins = {
-      {"Data", "a.txt", "Data\\a.txt"},         {"Data\\", "a.txt", "Data\\a.txt"},
-      {"Data/", "a.txt", "Data/a.txt"},          {"C:", "a.txt", "C:a.txt"},
-      {"C:\\", "a.txt", "C:\\a.txt"},            {"\\\\server\\share", "a.txt", "\\\\server\\share\\a.txt"},
+      {"Data", "a.txt", "Data\\a.txt"}, {"Data\\", "a.txt", "Data\\a.txt"},
+      {"Data/", "a.txt", "Data/a.txt"}, {"C:", "a.txt", "C:a.txt"},
+      {"C:\\", "a.txt", "C:\\a.txt"},   {"\\\\server\\share", "a.txt", "\\\\server\\share\\a.txt"},
       {"", "a.txt", "a.txt"},
   };
   for (const Join& j : joins) EXPECT_EQ(fs->joinPath(j.dir, j.name), j.path) << j.dir << " + " << j.name;
@@ -590,7 +604,9 @@ TEST(Win32Console, APipeGetsTheUtf8BytesAsTheyAre) {
   SetStdHandle(STD_ERROR_HANDLE, writeEnd);
   EXPECT_FALSE(standardErrorIsTerminal());
   EXPECT_EQ(terminalColumns(), 0);
-  const std::string text = "Warnung: B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC" "ck_1.txt\n";
+  const std::string text =
+      "Warnung: B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC"
+      "ck_1.txt\n";
   writeStandardError(text);
   SetStdHandle(STD_ERROR_HANDLE, saved);
   CloseHandle(writeEnd);

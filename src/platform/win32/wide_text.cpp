@@ -101,8 +101,8 @@ std::string systemReason(DWORD code) {
   std::string reason;
   if (length > 0 && text) {
     std::wstring_view view(text, length);
-    while (!view.empty() && (view.back() == L' ' || view.back() == L'\r' || view.back() == L'\n' ||
-                             view.back() == L'.')) {
+    while (!view.empty() &&
+           (view.back() == L' ' || view.back() == L'\r' || view.back() == L'\n' || view.back() == L'.')) {
       view.remove_suffix(1);
     }
     reason = toUtf8(view);
