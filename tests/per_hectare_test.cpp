@@ -311,6 +311,17 @@ TEST(PerHectare, RowsForFilesNotInTheRunAreLeftWithOneWarning) {
   RunResult inside = run.run({"--format", "csv", "-o", "t.csv", "--flaechen", "Data/flaechen.csv"});
   ASSERT_EQ(inside.exitStatus, 0) << inside.err;
   EXPECT_EQ(parseCsv(readFile(run.root / "t.csv")).size(), 1u + 4 * Periods) << "the four plots only";
+
+  // Nor are the tables that earlier runs left there (the default table of a
+  // run without -o, a CSV table): they need no area.
+  std::filesystem::remove(run.data + "/flaechen.csv");
+  RunResult legacy = run.run({});
+  ASSERT_EQ(legacy.exitStatus, 0) << legacy.err;
+  RunResult csv = run.run({"--format", "csv", "-o", "Data/alt.csv"});
+  ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+  RunResult withTables = run.run({"--format", "csv", "-o", "t.csv", "--flaechen", "flaechen.csv"});
+  ASSERT_EQ(withTables.exitStatus, 0) << withTables.err;
+  EXPECT_EQ(parseCsv(readFile(run.root / "t.csv")).size(), 1u + 4 * Periods) << "the four plots only";
 }
 
 // The per-tree file names each code's group as the long table and the

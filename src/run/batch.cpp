@@ -135,8 +135,10 @@ class BatchRun {
     AreaAssignment assignment = assignAreas(table, fileNames, plotNames);
     if (!assignment.missing.empty()) {
       std::vector<std::string> paths;
-      for (size_t index : assignment.missing) paths.push_back(candidates[index].path);
-      return RunStatus{2, messages::areasMissing(options_.areasPath, paths)};
+      for (size_t index : assignment.missing) {
+        if (needsArea(candidates[index].path)) paths.push_back(candidates[index].path);
+      }
+      if (!paths.empty()) return RunStatus{2, messages::areasMissing(options_.areasPath, paths)};
     }
     for (size_t i = 0; i < candidates.size(); ++i) areaByName_[candidates[i].name] = assignment.areaHa[i];
     unusedAreas_ = assignment.unused;
@@ -145,7 +147,8 @@ class BatchRun {
 
   // The entries the run will take as tree lists, as far as can be told before
   // the outputs are opened: the first maxFiles regular files that are none of
-  // the outputs as they stand now (chooseInputs decides, once they are open).
+  // the outputs as they stand now (chooseInputs decides, once they are open)
+  // (needsArea tells which of them need an area).
   std::vector<InputEntry> likelyTreeLists() {
     std::vector<FileIdentity> outputs;
     std::vector<std::string> written = {options_.treesPath, options_.areasPath};
@@ -168,6 +171,22 @@ class BatchRun {
       files.push_back({name, std::move(path)});
     }
     return files;
+  }
+
+  // Whether a file without an area in the area table is a plot that needs
+  // one: not a table an earlier run left (output_check.h), and with tree
+  // lines of the periods 1 to 11 (a file without them gets no CSV rows).
+  // Read only for the files the table does not name.
+  bool needsArea(const std::string& path) {
+    if (startsAsTable(fs_, path)) return false;
+    ReadBuffer buffer;
+    FileRows rows;
+    std::string error;
+    FailureKind kind = FailureKind::File;
+    FileRowOptions options;
+    options.tableText = false;
+    if (!readFileRows(fs_, options_.precision, path, "", &buffer, &rows, &error, options, &kind)) return true;
+    return rows.hasTreeLines() && !rows.isTable;
   }
 
   bool readWholeFile(const std::string& path, std::string* bytes, std::string* error) {
@@ -204,7 +223,7 @@ class BatchRun {
     for (const InputEntry& file : files_) {
       auto found = areaByName_.find(file.name);
       areas_.push_back(found == areaByName_.end() ? 0.0 : found->second);
-      if (found == areaByName_.end()) missing.push_back(file.path);
+      if (found == areaByName_.end() && needsArea(file.path)) missing.push_back(file.path);
     }
     if (!missing.empty()) {
       sink_.abandon();
