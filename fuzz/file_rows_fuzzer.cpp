@@ -145,13 +145,17 @@ void checkCsvOutputs(Precision precision, std::string_view data, std::string_vie
   }
   std::vector<size_t> sizes;
   check(csvRecordSizes(rows.tableText, &sizes), "the wide rows are CSV records", rows.tableText);
-  check(sizes.size() == static_cast<size_t>(PeriodCount), "eleven wide rows", rows.tableText);
+  // A file without a tree line of the periods 1 to 11, or one of the
+  // program's tables, gets no CSV rows.
+  const bool hasRows = rows.hasTreeLines() && !rows.isTable;
+  check(sizes.size() == (hasRows ? static_cast<size_t>(PeriodCount) : 0), "eleven wide rows, or none", rows.tableText);
   for (size_t n : sizes) check(n == wideCsvColumns().size(), "a wide row has every column", rows.tableText);
   size_t treeLines = 0;
   forEachLine(data, [&](std::string_view line) {
     int32_t period = parseTreeLine(line).period;
     treeLines += period >= FirstPeriod && period <= LastPeriod;
   });
+  if (rows.isTable) treeLines = 0;
   sizes.clear();
   check(csvRecordSizes(rows.treeText, &sizes), "the per-tree rows are CSV records", rows.treeText);
   check(sizes.size() == treeLines, "one per-tree row per line of periods 1 to 11", rows.treeText);
@@ -190,6 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
   FileRows fromFile;
   check(rowsFromFile(precision, data, plotName, &fromFile), "readFileRows reads a regular file");
+
+  // One of the program's tables is no tree list: it gets no rows at all.
+  check(fromFile.isTable == inMemory.isTable, "a table is one whether read from a file or from memory");
+  if (inMemory.isTable) return 0;
 
   double elapsedMs = static_cast<double>(random.next() % 100000000);
   for (int i = 0; i < PeriodCount; ++i) {
