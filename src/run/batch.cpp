@@ -267,9 +267,11 @@ class BatchRun {
 
   // The files of the run, in listing order (input_selection.h).
   RunStatus chooseFiles() {
-    // The run's own files are no tree lists: what it writes, and the area table.
+    // The run's own files are no tree lists: what it writes, and the area
+    // table; with a caller's sink also the table the program writes there.
     std::vector<FileIdentity> ownFiles = sink_.files();
-    for (const std::string& path : {options_.treesPath, options_.areasPath}) {
+    const std::string programsTable = sinkOfOptions_ ? "" : tablePath(options_, fs_);
+    for (const std::string& path : {options_.treesPath, options_.areasPath, programsTable}) {
       if (path.empty()) continue;
       EntryInfo info = fs_.inspect(path);
       if (info.kind == EntryKind::RegularFile && info.identity.known) ownFiles.push_back(info.identity);

@@ -759,12 +759,14 @@ TEST(BatchSink, ACallersSinkGetsEveryFilesValuesInListingOrderAndNoTableIsWritte
     Fixture f;
     f.options.jobs = 1;
     f.fs.interruptAtOpen = c.interruptAtOpen;
+    f.fs.addFile(Table, headerLine());  // the program's table from an earlier run
     KeepingSink sink;
     sink.takesBeforeFailing = c.takesBeforeFailing;
     RunStatus status = runBatch(f.options, RunSystem{f.fs, f.clock, f.interrupts}, f.display, &f.summary, sink);
     EXPECT_EQ(status.exitStatus, c.exitStatus) << status.message;
     EXPECT_EQ(sink.calls, c.calls);
-    EXPECT_FALSE(f.fs.exists(Table)) << "the options' table is not touched";
+    EXPECT_EQ(f.fs.contents(Table), headerLine()) << "the program's table is not touched";
+    EXPECT_FALSE(f.display.saw("Zdatei_schreiben")) << "and left out without a word";
     ASSERT_LE(sink.names.size(), f.names.size());
     EXPECT_EQ(f.summary.filesProcessed, static_cast<int64_t>(sink.names.size()));
     for (size_t i = 0; i < sink.names.size(); ++i) {
