@@ -36,38 +36,6 @@ constexpr int TimeoutMs = 120000;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The records of an RFC 4180 text: fields split at commas outside quotes,
-// "" inside quotes one quote, records ended by CR LF (checked).
-std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
-  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
-  bool quoted = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    std::string& field = records.back().back();
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      records.back().emplace_back();
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-      if (i + 1 < text.size()) records.emplace_back(1);
-    } else {
-      EXPECT_NE(c, '\n') << "a line end that is no CR LF at byte " << i;
-      field += c;
-    }
-  }
-  return records;
-}
-
 std::string latin1ToUtf8(const std::string& text) {
   std::string out;
   for (char c : text) {

@@ -31,38 +31,6 @@ constexpr int Values = 90;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The records of a CSV text with this separator: quotes as RFC 4180, CR LF
-// line ends, a byte-order mark before the first record passed over.
-std::vector<std::vector<std::string>> parseCsv(std::string text, char separator = ',') {
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
-  bool quoted = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    std::string& field = records.back().back();
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == separator) {
-      records.back().emplace_back();
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-      if (i + 1 < text.size()) records.emplace_back(1);
-    } else {
-      field += c;
-    }
-  }
-  return records;
-}
-
 double number(std::string text) {
   for (char& c : text) {
     if (c == ',') c = '.';

@@ -68,6 +68,40 @@ BothRuns runBoth(const RunDirectory& input, const std::vector<std::string>& args
   return runs;
 }
 
+// The same arguments run by both builds, each in a copy of the input
+// directory with the same extra files beside its Data.
+struct CopiedRuns {
+  RunDirectory linuxCopy, windowsCopy;
+  RunResult linux, windows;
+
+  CopiedRuns(const RunDirectory& input, const std::vector<std::string>& args,
+             const std::vector<std::pair<std::string, std::string>>& extraFiles = {}) {
+    for (const RunDirectory* copy : {&linuxCopy, &windowsCopy}) {
+      std::filesystem::remove_all(copy->data);
+      copyTree(input.data, copy->data);
+      for (const auto& [name, bytes] : extraFiles) writeFile(copy->root / name, bytes);
+    }
+    linux = runBiomasse(args, linuxCopy.root.path());
+    windows = runWindows(args, windowsCopy.root.path());
+  }
+
+  bool bothSucceeded() const {
+    EXPECT_EQ(linux.exitStatus, 0) << linux.err;
+    EXPECT_EQ(windows.exitStatus, 0) << windows.err;
+    return linux.exitStatus == 0 && windows.exitStatus == 0;
+  }
+
+  // Each file beside the copies' Data written, and the same bytes by both.
+  void expectSameBytes(std::initializer_list<const char*> files) const {
+    for (const char* file : files) {
+      SCOPED_TRACE(file);
+      std::string windowsBytes = readFile(windowsCopy.root / file);
+      EXPECT_FALSE(windowsBytes.empty());
+      EXPECT_TRUE(windowsBytes == readFile(linuxCopy.root / file)) << "every digit the same";
+    }
+  }
+};
+
 void expectSameTables(const BothRuns& runs) {
   EXPECT_EQ(runs.windows.exitStatus, runs.linux.exitStatus) << runs.windows.err;
   EXPECT_EQ(tableProblem(runs.windowsTable), "");
@@ -193,18 +227,10 @@ TEST_F(WineTest, LogAndReportAreTheSameButForPathsAndTimes) {
   input.add("leer.txt", "");
   for (const char* precision : {"legacy", "double"}) {
     SCOPED_TRACE(precision);
-    RunDirectory linuxCopy, windowsCopy;
-    for (const RunDirectory* copy : {&linuxCopy, &windowsCopy}) {
-      std::filesystem::remove_all(copy->data);
-      copyTree(input.data, copy->data);
-    }
-    const std::vector<std::string> args = {"--display", "none",         "--precision", precision,
-                                           "--log",     "hinweise.txt", "--report",    "bericht.html",
-                                           "-o",        "tabelle.txt",  "Data"};
-    RunResult linux = runBiomasse(args, linuxCopy.root.path());
-    RunResult windows = runWindows(args, windowsCopy.root.path());
-    ASSERT_EQ(linux.exitStatus, 0) << linux.err;
-    ASSERT_EQ(windows.exitStatus, 0) << windows.err;
+    const CopiedRuns runs(input, {"--display", "none", "--precision", precision, "--log", "hinweise.txt", "--report",
+                                  "bericht.html", "-o", "tabelle.txt", "Data"});
+    ASSERT_TRUE(runs.bothSucceeded());
+    const RunDirectory &linuxCopy = runs.linuxCopy, &windowsCopy = runs.windowsCopy;
     for (const char* file : {"hinweise.txt", "bericht.html"}) {
       SCOPED_TRACE(file);
       std::string linuxText = readFile(linuxCopy.root / file), windowsText = readFile(windowsCopy.root / file);
@@ -226,24 +252,11 @@ TEST_F(WineTest, CsvLongAndPerTreeFilesAreTheSameBytes) {
   for (const char* precision : {"legacy", "double"}) {
     for (const char* format : {"csv", "long"}) {
       SCOPED_TRACE(std::string(precision) + ", " + format);
-      RunDirectory linuxCopy, windowsCopy;
-      for (const RunDirectory* copy : {&linuxCopy, &windowsCopy}) {
-        std::filesystem::remove_all(copy->data);
-        copyTree(input.data, copy->data);
-      }
-      const std::vector<std::string> args = {"--display", "none",       "--precision", precision,
-                                             "--format",  format,       "-o",          "tabelle.csv",
-                                             "--trees",   "baeume.csv", "Data"};
-      RunResult linux = runBiomasse(args, linuxCopy.root.path());
-      RunResult windows = runWindows(args, windowsCopy.root.path());
-      ASSERT_EQ(linux.exitStatus, 0) << linux.err;
-      ASSERT_EQ(windows.exitStatus, 0) << windows.err;
-      for (const char* file : {"tabelle.csv", "baeume.csv"}) {
-        SCOPED_TRACE(file);
-        std::string windowsBytes = readFile(windowsCopy.root / file);
-        ASSERT_FALSE(windowsBytes.empty());
-        EXPECT_TRUE(windowsBytes == readFile(linuxCopy.root / file)) << "every digit the same";
-      }
+      const CopiedRuns runs(input, {"--display", "none", "--precision", precision, "--format", format, "-o",
+                                    "tabelle.csv", "--trees", "baeume.csv", "Data"});
+      ASSERT_TRUE(runs.bothSucceeded());
+      runs.expectSameBytes({"tabelle.csv", "baeume.csv"});
+      const RunDirectory &linuxCopy = runs.linuxCopy, &windowsCopy = runs.windowsCopy;
       // The description beside the table names the run: its directory and start.
       EXPECT_TRUE(comparable(readFile(windowsCopy.root / "tabelle.csv.json"),
                              std::filesystem::canonical(windowsCopy.root.path()).string()) ==
@@ -268,25 +281,13 @@ TEST_F(WineTest, PerHectareSpreadsheetTablesAreTheSameBytes) {
     std::snprintf(name, sizeof name, "Plot_%05d;0,%02d\r\n", i, 7 + i);
     areas += name;
   }
-  RunDirectory linuxCopy, windowsCopy;
-  for (const RunDirectory* copy : {&linuxCopy, &windowsCopy}) {
-    std::filesystem::remove_all(copy->data);
-    copyTree(input.data, copy->data);
-    writeFile(copy->root / "flaechen.csv", areas);
-  }
-  const std::vector<std::string> args = {"--display", "none",       "--format",     "csv", "--csv-dialect",
-                                         "semikolon", "--flaechen", "flaechen.csv", "-o",  "tabelle.csv",
-                                         "--trees",   "baeume.csv", "Data"};
-  RunResult linux = runBiomasse(args, linuxCopy.root.path());
-  RunResult windows = runWindows(args, windowsCopy.root.path());
-  ASSERT_EQ(linux.exitStatus, 0) << linux.err;
-  ASSERT_EQ(windows.exitStatus, 0) << windows.err;
-  for (const char* file : {"tabelle.csv", "baeume.csv"}) {
-    SCOPED_TRACE(file);
-    std::string windowsBytes = readFile(windowsCopy.root / file);
-    ASSERT_FALSE(windowsBytes.empty());
-    EXPECT_TRUE(windowsBytes == readFile(linuxCopy.root / file)) << "every digit the same";
-  }
+  const CopiedRuns runs(input,
+                        {"--display", "none", "--format", "csv", "--csv-dialect", "semikolon", "--flaechen",
+                         "flaechen.csv", "-o", "tabelle.csv", "--trees", "baeume.csv", "Data"},
+                        {{"flaechen.csv", areas}});
+  ASSERT_TRUE(runs.bothSucceeded());
+  runs.expectSameBytes({"tabelle.csv", "baeume.csv"});
+  const RunDirectory& linuxCopy = runs.linuxCopy;
   EXPECT_NE(readFile(linuxCopy.root / "tabelle.csv").find("L\u00E4rche_1.txt;L\u00E4rche_1.t;1;0,3;"),
             std::string::npos);
 }

@@ -103,4 +103,10 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 // Free space in bytes of the file system that holds path; 0 when unknown.
 uint64_t freeSpace(const std::string& path);
 
+// The records of a CSV text as RFC 4180 has them: fields split at separator
+// outside quotes, "" inside quotes one quote, each record ended by CR LF (a
+// bare LF fails the test); a UTF-8 byte-order mark before the first record
+// is passed over.
+std::vector<std::vector<std::string>> parseCsv(std::string text, char separator = ',');
+
 }  // namespace e2e

@@ -9,8 +9,9 @@
 //   explorer.exe --no-window PROGRAM [ARGUMENTS...]
 //     CreateProcess with CREATE_NO_WINDOW: a console without a window.
 // The program starts in the working directory of this one.
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>  // after windows.h, whose types it uses
 
 #include <string>
 

@@ -33,8 +33,9 @@ using std::max;
 using std::min;
 }  // namespace Gdiplus
 // (WIN32_LEAN_AND_MEAN left out the COM types it needs.)
-#include <gdiplus.h>
 #include <objidl.h>
+
+#include <gdiplus.h>
 
 namespace biomasse {
 
