@@ -9,7 +9,7 @@ namespace biomasse::window {
 namespace {
 
 // An outcome line that fits the window: a longer one keeps its label (up to
-// ": ") and its end, the part of a path that tells most, with "…" between.
+// ": ") and its end, where a path names its file, with "…" between.
 std::string fitted(const std::string& line) {
   size_t count = characterCount(line);
   if (count <= OutcomeColumns) return line;

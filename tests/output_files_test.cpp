@@ -75,7 +75,7 @@ struct stat statOf(const std::string& path) {
   return st;
 }
 
-TEST(SpecialOutputs, NullDeviceAndFifoAtTheOutputsPathsAreWrittenAndLeftInPlace) {
+TEST(OutputFiles, NullDeviceAndFifoAtTheOutputsPathsAreWrittenAndLeftInPlace) {
   PlotDir dir(4, smallPlots());
   const std::string null = dir.root / "null";
   if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs root";
@@ -109,7 +109,7 @@ TEST(SpecialOutputs, NullDeviceAndFifoAtTheOutputsPathsAreWrittenAndLeftInPlace)
   EXPECT_FALSE(fileExists(dir.root / "u.txt"));
 }
 
-TEST(SpecialOutputs, OutputsAreWrittenThroughLinksWhichStayLinks) {
+TEST(OutputFiles, OutputsAreWrittenThroughLinksWhichStayLinks) {
   PlotDir dir(3, smallPlots());
   makeDir(dir.root / "ziel");
   // A link to a file, one whose target is not there yet, and one like
@@ -131,7 +131,7 @@ TEST(SpecialOutputs, OutputsAreWrittenThroughLinksWhichStayLinks) {
   EXPECT_EQ(run.out.rfind("Datei,", 0), 0u) << "the per-tree file went to standard output: " << run.out.substr(0, 80);
 }
 
-TEST(SpecialOutputs, ReplacedOutputsKeepTheirPermissionBitsAndGroup) {
+TEST(OutputFiles, ReplacedOutputsKeepTheirPermissionBitsAndGroup) {
   PlotDir dir(3, smallPlots());
   const std::string csv = dir.root / "t.csv", log = dir.root / "l.txt", report = dir.root / "r.html",
                     trees = dir.root / "b.csv";
@@ -160,7 +160,7 @@ int64_t rowsOfDescription(const std::string& json) {
   return std::stoll(match[1]);
 }
 
-TEST(SpecialOutputs, RunsOntoOneCsvAtOnceLeaveTheTableAndDescriptionOfOneRun) {
+TEST(OutputFiles, RunsOntoOneCsvAtOnceLeaveTheTableAndDescriptionOfOneRun) {
   constexpr int Runs = 8, Rounds = 25;
   ScratchDir root;
   // Each run its own number of plots, so that each has its own row count.
@@ -203,7 +203,7 @@ RunResult runWithDescriptorLimit(int limit, const std::vector<std::string>& args
   return runProgram("/bin/sh", command);
 }
 
-TEST(SpecialOutputs, RunningOutOfFileDescriptorsFailsTheRunAtItsLastWholeFile) {
+TEST(OutputFiles, RunningOutOfFileDescriptorsFailsTheRunAtItsLastWholeFile) {
   if (Sanitized) GTEST_SKIP() << "the sanitizers' run time needs descriptors of its own";
   PlotDir dir(300, smallPlots());
   const std::string table = dir.root / "t.txt";
@@ -251,7 +251,7 @@ SyncsAndRenames traceRun(const std::string& strace, const std::vector<std::strin
   return result;
 }
 
-TEST(SpecialOutputs, TheTableAndEveryReplacedOutputAreDurableBeforeTheirRename) {
+TEST(OutputFiles, TheTableAndEveryReplacedOutputAreDurableBeforeTheirRename) {
   std::string strace = findOnPath("strace");
   if (strace.empty()) GTEST_SKIP() << "no strace";
   if (Sanitized) GTEST_SKIP() << "a sanitized program cannot be traced";
