@@ -174,11 +174,10 @@ class BatchRun {
   }
 
   // Whether a file without an area in the area table is a plot that needs
-  // one: not a table an earlier run left (output_check.h), and with tree
-  // lines of the periods 1 to 11 (a file without them gets no CSV rows).
-  // Read only for the files the table does not name.
+  // one: read as the workers read it, not a table an earlier run left and
+  // with tree lines of the periods 1 to 11 (a file without them gets no CSV
+  // rows). Read only for the files the table does not name.
   bool needsArea(const std::string& path) {
-    if (startsAsTable(fs_, path)) return false;
     ReadBuffer buffer;
     FileRows rows;
     std::string error;

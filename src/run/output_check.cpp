@@ -74,11 +74,6 @@ bool ofOtherFormat(TableFormat format, Found found) {
 
 }  // namespace
 
-bool startsAsTable(FileSystem& fs, const std::string& path) {
-  Found found = foundAt(fs, path);
-  return found == Found::Legacy || found == Found::Csv;
-}
-
 std::vector<OutputFile> outputFilesOf(const RunOptions& options, const std::string& tablePath) {
   std::vector<OutputFile> outputs;
   outputs.push_back(

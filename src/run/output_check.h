@@ -42,10 +42,6 @@ struct OutputFile {
 // the table's path (the default one when -o is not given).
 std::vector<OutputFile> outputFilesOf(const RunOptions& options, const std::string& tablePath);
 
-// Whether the file at path starts as one of this program's tables
-// (output/table_header.h), which no run reads as a tree list.
-bool startsAsTable(FileSystem& fs, const std::string& path);
-
 // Empty when the outputs may be written; otherwise the usage error's German
 // text (without messages::usagePrefix()) naming both options and the path.
 std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::vector<OutputFile>& outputs);
