@@ -824,3 +824,37 @@ const HelpTexts& helpTexts() {
 }
 
 }  // namespace biomasse::messages
+
+// The Python module's texts.
+namespace biomasse::messages {
+
+namespace {
+std::string treesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Baum" : " B\u00E4ume"); }
+}  // namespace
+
+std::string pythonTreesWithoutValues(int64_t invalidSpecies, int64_t missing, int64_t firstWithout, int64_t nonFinite,
+                                     int64_t firstNonFinite) {
+  std::vector<std::string> parts;
+  if (invalidSpecies > 0 || missing > 0) {
+    std::vector<std::string> kinds;
+    if (invalidSpecies > 0) kinds.push_back(treesText(invalidSpecies) + " ohne g\u00FCltige Baumartengruppe (1 bis 9)");
+    if (missing > 0)
+      kinds.push_back(treesText(missing) + " mit fehlender Art, fehlendem Durchmesser oder fehlender H\u00F6he (NaN)");
+    parts.push_back(listed(kinds, " und ") + ": Ag und Bg sind NaN (" +
+                    (invalidSpecies + missing == 1 ? "Index " : "der erste: Index ") + std::to_string(firstWithout) +
+                    ")");
+  }
+  if (nonFinite > 0) {
+    parts.push_back(treesText(nonFinite) + " ohne endliche Biomasse (etwa Durchmesser oder H\u00F6he 0 oder kleiner; " +
+                    (nonFinite == 1 ? "Index " : "der erste: Index ") + std::to_string(firstNonFinite) +
+                    "): Ag oder Bg ist inf, -inf oder NaN, wie das Programm sie rechnet");
+  }
+  if (parts.empty()) return "";
+  return listed(parts, "; ") + ".";
+}
+
+std::string pythonBadArgument(const std::string& name, const std::string& accepts, const std::string& value) {
+  return name + " erwartet " + accepts + ", nicht " + value + ".";
+}
+
+}  // namespace biomasse::messages

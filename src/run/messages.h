@@ -209,4 +209,14 @@ std::string usageUnknownOption(const std::string& argument);
 std::string usageTooManyArguments(const std::string& dataDir, const std::vector<std::string>& extra);
 std::string usageUnreadable();
 
+// The Python module (python/): the one warning of tree_biomass for the trees
+// it gives no values (their species no group 1 to 9, or an input NaN;
+// firstWithout the index of the first) and those whose equations give no
+// finite value (firstNonFinite the first); empty when there are none. A
+// Python argument that takes none of the values it names (what: "format",
+// accepts: usageOneOf(...)); value as Python's repr() shows it.
+std::string pythonTreesWithoutValues(int64_t invalidSpecies, int64_t missing, int64_t firstWithout, int64_t nonFinite,
+                                     int64_t firstNonFinite);
+std::string pythonBadArgument(const std::string& name, const std::string& accepts, const std::string& value);
+
 }  // namespace biomasse::messages
