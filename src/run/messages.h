@@ -209,4 +209,17 @@ std::string usageUnknownOption(const std::string& argument);
 std::string usageTooManyArguments(const std::string& dataDir, const std::vector<std::string>& extra);
 std::string usageUnreadable();
 
+// A library caller's run (src/embed: the R package, the Python module): a
+// text shown without its "Warnung: " or "Fehler: " at the start, out of
+// memory, no thread for the run, and the areas given by name (argument: the
+// argument's name; entry: 1-based).
+std::string withoutPrefix(const std::string& text);
+std::string outOfMemory();
+std::string threadUnstartable(const std::string& reason);
+std::string areasByNameEmpty(const std::string& argument);
+std::string areaNameEmpty(const std::string& argument, int64_t entry);
+std::string areaNameLineBreak(const std::string& argument, int64_t entry);
+std::string areaNameRepeated(const std::string& argument, const std::string& name);
+std::string areaOfNameBad(const std::string& argument, const std::string& name, const std::string& value);
+
 }  // namespace biomasse::messages
