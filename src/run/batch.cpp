@@ -429,7 +429,9 @@ class BatchRun {
       showScreen(index);
       lastFrame_ = now;
     }
-    if (!sink_.take(SinkFile{file.name, slot.rows})) return false;  // drain() says why
+    if (!sink_.take(SinkFile{file.name, slot.rows, areaOf(static_cast<size_t>(index))})) {
+      return false;  // drain() says why
+    }
     std::string error;
     if (trees_ && !slot.rows.treesLeftOut && !trees_->write(slot.rows.treeText, &error)) {
       failure_ = RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
@@ -437,8 +439,7 @@ class BatchRun {
     }
     ++summary_->filesProcessed;
     // A CSV table has no rows for a file without tree lines (file_rows.h).
-    const bool hasRows = slot.rows.hasTreeLines() || sink_.rowOptions().format == TableFormat::Legacy;
-    summary_->rowsWritten += hasRows ? sink_.rowsPerFile() : 0;
+    summary_->rowsWritten += hasTableRows(sink_.rowOptions().format, slot.rows) ? sink_.rowsPerFile() : 0;
     if (!slot.rows.hasTreeLines()) withoutTreeLines_.push_back(file.path);
     if (!options_.reportPath.empty()) {
       if (slot.rows.hasTreeLines()) {

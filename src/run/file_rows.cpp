@@ -39,8 +39,11 @@ struct RowsBuilder {
   const std::function<bool(std::string_view)>* flush = nullptr;
   bool flushFailed = false;
 
-  RowsBuilder(const FileRowOptions& wanted, std::string* trees)
-      : outputs(wanted), treeText(wanted.trees ? trees : nullptr) {
+  std::vector<TreeRow>* treeRows;  // nullptr: no per-tree values
+
+  RowsBuilder(const FileRowOptions& wanted, std::string* trees, std::vector<TreeRow>* values = nullptr)
+      : outputs(wanted), treeText(wanted.trees ? trees : nullptr), treeRows(wanted.treeValues ? values : nullptr) {
+    if (treeRows) treeRows->clear();
     if (!treeText) return;
     treeText->clear();
     fileNameField = csvField(outputs.fileName, outputs.dialect);
@@ -65,20 +68,27 @@ struct RowsBuilder {
           if (!std::isfinite(periodTotals.tree.aboveGround) || !std::isfinite(periodTotals.tree.belowGround)) {
             note(DiagnosticNonFinite);
           }
-          if (treeText) addTreeRow(tree, "", periodTotals.tree.aboveGround, periodTotals.tree.belowGround);
+          if (treeText || treeRows) addTreeRow(tree, -1, periodTotals.tree.aboveGround, periodTotals.tree.belowGround);
         } else {
           note(DiagnosticUnknownSpecies);
-          if (treeText) addTreeRow(tree, notCounted(DiagnosticUnknownSpecies, outputs.dialect), 0, 0);
+          if (treeText || treeRows) addTreeRow(tree, DiagnosticUnknownSpecies, 0, 0);
         }
       } else {
         note(DiagnosticPassedOver);
-        if (treeText) addTreeRow(tree, notCounted(DiagnosticPassedOver, outputs.dialect), 0, 0);
+        if (treeText || treeRows) addTreeRow(tree, DiagnosticPassedOver, 0, 0);
       }
     }
     highestPeriod = std::max(highestPeriod, period);
   }
 
-  void addTreeRow(const TreeLine& tree, std::string_view reason, double ag, double bg) {
+  // One line's per-tree row, as values and as text, as asked; notCountedKind
+  // is -1 for a line that counts.
+  void addTreeRow(const TreeLine& tree, int notCountedKind, double ag, double bg) {
+    if (treeRows) treeRows->push_back(TreeRow{lineCount, tree, notCountedKind, ag, bg});
+    if (!treeText) return;
+    std::string_view reason = notCountedKind < 0
+                                  ? std::string_view()
+                                  : notCounted(static_cast<DiagnosticKind>(notCountedKind), outputs.dialect);
     appendTreeCsvRow(*treeText, fileNameField, lineCount, tree, reason, ag, bg, outputs.dialect);
     if (treeText->size() < (flush ? TreePieceBytes : outputs.treeBudget)) return;
     if (flush) {
@@ -104,6 +114,11 @@ struct RowsBuilder {
 
   void finish(std::string_view plotName, FileRows* rows) const {
     rows->tableText.clear();
+    rows->lineCount = lineCount;
+    rows->treesLeftOut = treesLeftOut;
+    rows->diagnostics = diagnostics;
+    if (treeLines == 0) rows->diagnostics[DiagnosticNoTreeLines] = Diagnostic{0, 1};
+    const bool rowText = outputs.tableText && hasTableRows(outputs.format, *rows);
     for (size_t i = 0; i < totals.size(); ++i) {
       std::string& row = rows->rowStarts[i];
       row.clear();
@@ -111,7 +126,7 @@ struct RowsBuilder {
       int period = FirstPeriod + static_cast<int>(i);
       // A file without tree lines is no plot: eleven rows of zeros in the
       // legacy table, as the earlier program wrote them, none in a CSV table.
-      if (!outputs.tableText || (treeLines == 0 && outputs.format != TableFormat::Legacy)) continue;
+      if (!rowText) continue;
       switch (outputs.format) {
         case TableFormat::Legacy:
           appendRowFields(row, plotName, period, tonnes);
@@ -126,10 +141,6 @@ struct RowsBuilder {
           break;
       }
     }
-    rows->lineCount = lineCount;
-    rows->treesLeftOut = treesLeftOut;
-    rows->diagnostics = diagnostics;
-    if (treeLines == 0) rows->diagnostics[DiagnosticNoTreeLines] = Diagnostic{0, 1};
   }
 };
 
@@ -137,7 +148,7 @@ template <typename Arith>
 void computeRows(std::string_view data, std::string_view plotName, FileRows* rows, const FileRowOptions& outputs) {
   rows->isTable = isTableHeader(data.substr(0, TableHeaderProbeBytes));
   if (rows->isTable) return;
-  RowsBuilder<Arith> builder(outputs, &rows->treeText);
+  RowsBuilder<Arith> builder(outputs, &rows->treeText, &rows->treeRows);
   forEachLine(data, [&](std::string_view line) { builder.addLine(line); });
   builder.finish(plotName, rows);
 }
@@ -147,7 +158,7 @@ bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName
               std::string* error, const FileRowOptions& outputs, FailureKind* failure) {
   std::unique_ptr<ReadableFile> file = fs.openForReading(path, error, failure);
   if (!file) return false;
-  RowsBuilder<Arith> builder(outputs, &rows->treeText);
+  RowsBuilder<Arith> builder(outputs, &rows->treeText, &rows->treeRows);
   LineAssembler lines;
   auto addLine = [&](std::string_view line) { builder.addLine(line); };
   rows->isTable = false;

@@ -823,6 +823,37 @@ const HelpTexts& helpTexts() {
   return texts;
 }
 
+// A library caller's run (src/embed).
+std::string withoutPrefix(const std::string& text) {
+  for (const char* prefix : {"Warnung: ", "Fehler: "}) {
+    if (text.rfind(prefix, 0) == 0) return text.substr(std::char_traits<char>::length(prefix));
+  }
+  return text;
+}
+std::string outOfMemory() {
+  return "Nicht genug Arbeitsspeicher f\u00FCr den Lauf; es gibt keine Tabelle. Weniger Dateien auf einmal "
+         "(max_files) oder die breite statt der langen Tabelle brauchen weniger.";
+}
+std::string threadUnstartable(const std::string& reason) {
+  return "Der Lauf kann nicht gestartet werden: kein Thread (" + reason + ").";
+}
+std::string areasByNameEmpty(const std::string& argument) {
+  return argument + " nennt keine Fl\u00E4che: es braucht mindestens einen Namen mit seiner Fl\u00E4che.";
+}
+std::string areaNameEmpty(const std::string& argument, int64_t entry) {
+  return argument + ": der Name des " + std::to_string(entry) + ". Eintrags ist leer.";
+}
+std::string areaNameLineBreak(const std::string& argument, int64_t entry) {
+  return argument + ": der Name des " + std::to_string(entry) + ". Eintrags enth\u00E4lt einen Zeilenumbruch.";
+}
+std::string areaNameRepeated(const std::string& argument, const std::string& name) {
+  return argument + ": " + quoted(name) + " steht mehr als einmal da.";
+}
+std::string areaOfNameBad(const std::string& argument, const std::string& name, const std::string& value) {
+  return argument + ": die Fl\u00E4che von " + quoted(name) + " muss " + usageArea() + " sein, nicht " + quoted(value) +
+         ".";
+}
+
 }  // namespace biomasse::messages
 
 // The Python module's texts.

@@ -209,6 +209,19 @@ std::string usageUnknownOption(const std::string& argument);
 std::string usageTooManyArguments(const std::string& dataDir, const std::vector<std::string>& extra);
 std::string usageUnreadable();
 
+// A library caller's run (src/embed: the R package, the Python module): a
+// text shown without its "Warnung: " or "Fehler: " at the start, out of
+// memory, no thread for the run, and the areas given by name (argument: the
+// argument's name; entry: 1-based).
+std::string withoutPrefix(const std::string& text);
+std::string outOfMemory();
+std::string threadUnstartable(const std::string& reason);
+std::string areasByNameEmpty(const std::string& argument);
+std::string areaNameEmpty(const std::string& argument, int64_t entry);
+std::string areaNameLineBreak(const std::string& argument, int64_t entry);
+std::string areaNameRepeated(const std::string& argument, const std::string& name);
+std::string areaOfNameBad(const std::string& argument, const std::string& name, const std::string& value);
+
 // The Python module (python/): the one warning of tree_biomass for the trees
 // it gives no values (their species no group 1 to 9, or an input NaN;
 // firstWithout the index of the first) and those whose equations give no
