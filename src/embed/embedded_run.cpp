@@ -90,7 +90,7 @@ class WithAreaTable final : public FileSystem {
 std::string FlagInterrupts::name(int) { return messages::userInterruptName(); }
 int FlagInterrupts::exitStatus(int) { return 130; }
 
-RunStatus outOfMemoryStatus() { return RunStatus::failed(messages::outOfMemory()); }
+RunStatus outOfMemoryStatus() { return RunStatus::exhausted(messages::outOfMemory()); }
 
 RunStatus runPolling(const std::function<RunStatus()>& work, const std::function<bool()>& poll,
                      FlagInterrupts& interrupts, std::chrono::milliseconds interval) {
@@ -104,13 +104,13 @@ RunStatus runPolling(const std::function<RunStatus()>& work, const std::function
       } catch (const std::bad_alloc&) {
         promise.set_value(outOfMemoryStatus());
       } catch (const std::exception& error) {  // a thread the run could not start, say
-        promise.set_value(RunStatus::failed(messages::threadUnstartable(error.what())));
+        promise.set_value(RunStatus::exhausted(messages::threadUnstartable(error.what())));
       }
     });
   } catch (const std::bad_alloc&) {
     return outOfMemoryStatus();
   } catch (const std::system_error& error) {
-    return RunStatus::failed(messages::threadUnstartable(error.what()));
+    return RunStatus::exhausted(messages::threadUnstartable(error.what()));
   }
   while (done.wait_for(interval) != std::future_status::ready) {
     if (!interrupts.isSet() && poll && poll()) interrupts.set();

@@ -34,7 +34,7 @@ TEST(RunPolling, PollsOnTheCallingThreadAndSetsTheFlagOnce) {
   RunStatus status = runPolling(
       [&] {
         while (!interrupts.received()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return RunStatus{interrupts.exitStatus(interrupts.received()), "gestoppt"};
+        return RunStatus::interrupted(interrupts.exitStatus(interrupts.received()), "gestoppt");
       },
       [&] {
         onCaller = onCaller && std::this_thread::get_id() == caller;
