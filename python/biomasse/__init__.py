@@ -13,6 +13,8 @@ BiomasseInputError, BiomasseOutputError, BiomasseExhaustedError), their
 texts German as the program's. Ctrl+C during a run raises KeyboardInterrupt.
 See docs/python.md.
 """
+import math
+import numbers
 import os
 import warnings
 
@@ -23,6 +25,8 @@ from ._frames import frame_of
 
 __version__ = _core.version
 __all__ = [
+    "run_batch",
+    "tree_rows",
     "BiomasseError",
     "BiomasseExhaustedError",
     "BiomasseInputError",
@@ -82,14 +86,120 @@ def _raise_failure(result):
     return result
 
 
-def _warn(texts):
+def _warn(texts, stacklevel):
+    """Each text as a BiomasseWarning of the user's call (stacklevel: of _warn's caller)."""
     for text in texts:
-        warnings.warn(text, BiomasseWarning, stacklevel=3)
+        warnings.warn(text, BiomasseWarning, stacklevel=stacklevel + 1)
 
 
-def _path(path):
+def _bad(name, what, value):
+    return BiomasseUsageError(_core.bad_argument(name, _core.accepted(what), repr(value)))
+
+
+def _path(name, path):
     """A path as the file system's bytes (str, bytes or os.PathLike)."""
-    return os.fsencode(os.fspath(path))
+    try:
+        return os.fsencode(os.fspath(path))
+    except TypeError:
+        raise _bad(name, "path", path) from None
+
+
+def _text(name, value):
+    if not isinstance(value, str):
+        raise _bad(name, "text", value)
+    return value
+
+
+def _number(name, value, what="number"):
+    """A number as a float. A whole number beyond 2^53, which a float cannot
+    hold exactly, is refused here with the checks' own message."""
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
+        raise _bad(name, what, value)
+    if isinstance(value, numbers.Integral) and abs(int(value)) > 2**53:
+        raise BiomasseUsageError(_core.whole_number_refused(name, str(int(value))))
+    try:
+        return float(value)
+    except OverflowError:
+        return math.inf
+
+
+def _areas(areas):
+    """areas as _core.run_batch takes them."""
+    import pandas as pd
+
+    if areas is None:
+        return ("none",)
+    if isinstance(areas, (str, bytes, os.PathLike)):
+        return ("table", _path("areas", areas))
+    if isinstance(areas, numbers.Real) and not isinstance(areas, (bool, np.bool_)):
+        return ("one", _number("areas", areas))
+    if isinstance(areas, pd.DataFrame):
+        if areas.shape[1] != 2:
+            raise _bad("areas", "areas_frame", "%d Spalten (%s)" % (areas.shape[1], ", ".join(map(str, areas.columns))))
+        pairs = zip(areas.iloc[:, 0], areas.iloc[:, 1])
+    elif isinstance(areas, pd.Series):
+        pairs = areas.items()
+    elif isinstance(areas, dict):
+        pairs = areas.items()
+    else:
+        raise _bad("areas", "areas", areas)
+    by_name = []
+    for name, area in pairs:
+        by_name.append((_text("areas", name), _number("areas[%r]" % (name,), area)))
+    return ("by_name", by_name)
+
+
+def _run(path, format, areas, precision, jobs, max_files):
+    result = _core.run_batch(_path("path", path), format, areas, _text("precision", precision),
+                             None if jobs is None else _number("jobs", jobs, "jobs"),
+                             _number("max_files", max_files))
+    _warn(result.get("warnings", []), 3)
+    _raise_failure(result)
+    frame = frame_of(result["frame"])
+    frame.attrs.update(result["record"])
+    frame.attrs["warnings"] = list(result["warnings"])
+    return frame
+
+
+def run_batch(path="Data", format="wide", areas=None, precision="legacy", jobs=None, max_files=2500):
+    """The batch run over a directory of tree lists, in this process: the
+    rows of biomasse --format csv (format="wide") or --format long
+    (format="long") as a DataFrame, values bit for bit the program's.
+
+    wide: Datei, Plot_Name, Periode (int64), [Flaeche_ha], then the 90 values
+    (float64; tonnes, or tonnes per hectare with areas: columns ..._t_ha).
+    long: Datei, Plot_Name, Periode, [Flaeche_ha], Gruppe, Baeume, Teil
+    (ordered Categoricals in code order), Spalte, Wert_t (or Wert_t_ha).
+    A file without tree lines has no rows; result tables among the inputs
+    and files beyond max_files are no rows either, as in the CSV.
+
+    areas: None; one area in ha for every plot (as --flaeche); a dict
+    {name: ha} or a Series, or a DataFrame of two columns (name, ha), the
+    name as in an area table (file name, name without extension, or plot
+    name); or the path of an area table (as --flaechen). Every file of the
+    run needs its area.
+    precision: "legacy" or "double". jobs: threads (None: one per core).
+    max_files: at most this many tree lists (a whole number 0 to 2^53).
+
+    df.attrs holds the run's record, as the CSV table's description
+    (.json) has it: version, started, dataDirectory, precision, format,
+    perHectare, filesProcessed, filesSkipped, rows, maxFiles, filesLeftOut,
+    withoutTreeLines, skipped; and diagnostics (file, kind, firstLine,
+    count), areas (file: ha), schema (the columns) and warnings.
+    The run's warnings are BiomasseWarnings; a failure raises a
+    BiomasseError; Ctrl+C stops the run before its next file and raises
+    KeyboardInterrupt.
+    """
+    return _run(path, _text("format", format), _areas(areas), precision, jobs, max_files)
+
+
+def tree_rows(path="Data", precision="legacy", jobs=None, max_files=2500):
+    """The per-tree rows of a run (biomasse --trees) as a DataFrame: Datei,
+    Zeile, Periode, Baumart, Gruppe (ordered Categorical; NaN for a code
+    outside 1 to 9), Durchmesser_cm, Hoehe_m, Fst, Toth, zaehlt (bool),
+    Grund (empty when the line counts), Ag_kg, Bg_kg (NaN when it does
+    not). Arguments, record and conditions as run_batch."""
+    return _run(path, "trees", ("none",), precision, jobs, max_files)
 
 
 def tree_biomass(species, d, h, precision="legacy"):
@@ -111,7 +221,7 @@ def tree_biomass(species, d, h, precision="legacy"):
     arrays = np.broadcast_arrays(*(np.asarray(values, dtype=np.float64) for values in (species, d, h)))
     shape = arrays[0].shape
     flat = [np.ascontiguousarray(values).reshape(-1) for values in arrays]
-    ag, bg, warning = _raise_failure(_core.tree_biomass(flat[0], flat[1], flat[2], precision))
+    ag, bg, warning = _raise_failure(_core.tree_biomass(flat[0], flat[1], flat[2], _text("precision", precision)))
     if warning:
         warnings.warn(warning, BiomasseWarning, stacklevel=2)
     return ag.reshape(shape), bg.reshape(shape)
@@ -130,13 +240,13 @@ def read_result_table(path):
     Plot_Name, Periode, the 90 values and Laufzeit_s. Every line not taken is
     a BiomasseWarning (the first 20) and a row of df.attrs["not_taken"];
     df.attrs["runs"] is the number of runs."""
-    result = _raise_failure(_core.read_result_table(_path(path)))
+    result = _raise_failure(_core.read_result_table(_path("path", path)))
     frame = frame_of(result["frame"])
     lines, reasons = result["not_taken"]
     texts = result["warnings"]
-    _warn(texts[:20])
+    _warn(texts[:20], 2)
     if len(texts) > 20:
-        _warn([_core.more_lines_not_taken(len(texts) - 20)])
+        _warn([_core.more_lines_not_taken(len(texts) - 20)], 2)
     frame.attrs["not_taken"] = [{"line": line, "reason": reason} for line, reason in zip(lines, reasons)]
     frame.attrs["runs"] = result["runs"]
     return frame

@@ -5,28 +5,22 @@ import numpy as np
 import pandas as pd
 
 
-def frame_of(columns, ordered_categories=True):
-    floats = columns["floats"]
+def frame_of(columns):
     # The block is (columns, rows) in C order: its transpose is the frame's
     # own layout, so pandas keeps it without a copy.
-    frame = pd.DataFrame(floats.T, columns=columns["float_names"], copy=False)
+    frame = pd.DataFrame(columns["floats"].T, columns=columns["float_names"], copy=False)
     others = {}
     for name, values in columns["integers"].items():
-        others[name] = values
+        others[name] = values.astype(np.int64, copy=False)
+    for name, values in columns["booleans"].items():
+        others[name] = values.astype(bool)
     for name, values in columns["texts"].items():
         others[name] = values
-    for name, (codes, categories) in columns["categories"].items():
-        dtype = pd.CategoricalDtype(categories, ordered=ordered_categories)
-        others[name] = pd.Categorical.from_codes(codes, dtype=dtype)
+    for name, (codes, categories, ordered) in columns["categories"].items():
+        others[name] = pd.Categorical.from_codes(codes, dtype=pd.CategoricalDtype(categories, ordered=ordered))
     for position, name in enumerate(columns["order"]):
         if name in others:
-            frame.insert(position, name, others[name])
-    if list(frame.columns) != list(columns["order"]):  # pragma: no cover - a fault of _core
-        raise AssertionError("columns out of order: %r" % list(frame.columns))
-    frame.index = pd.RangeIndex(columns["rows"])
+            frame.insert(position, name, others.pop(name))
+    if list(frame.columns) != list(columns["order"]) or others:
+        raise AssertionError("biomasse._core: columns out of order: %r" % list(frame.columns))
     return frame
-
-
-def as_float_array(values, name):
-    """values as a float64 array, for tree_biomass."""
-    return np.asarray(values, dtype=np.float64)

@@ -1,7 +1,6 @@
 #include "frame_columns.h"
 
 #include <cstring>
-#include <utility>
 
 namespace py = pybind11;
 
@@ -9,18 +8,11 @@ namespace biomasse::python {
 
 namespace {
 
-// An array over memory it now owns.
 template <typename T>
-py::array_t<T> arrayOwning(std::unique_ptr<T[]> data, std::vector<py::ssize_t> shape) {
-  T* raw = data.release();
-  py::capsule owner(raw, [](void* p) { delete[] static_cast<T*>(p); });
-  return py::array_t<T>(shape, raw, owner);
-}
-
-template <typename T>
-std::unique_ptr<T[]> zeroed(int64_t n) {
-  // new T[n]() value-initialises: zeros for numbers.
-  return std::unique_ptr<T[]>(new T[static_cast<size_t>(n)]());
+py::array_t<T> zeroedArray(std::vector<py::ssize_t> shape) {
+  py::array_t<T> array(shape);
+  std::memset(array.mutable_data(), 0, static_cast<size_t>(array.nbytes()));
+  return array;
 }
 
 }  // namespace
@@ -31,73 +23,72 @@ py::str utf8Str(const std::string& text) {
   return py::reinterpret_steal<py::str>(object);
 }
 
-void FrameColumns::setFloatColumns(std::vector<std::string> names) {
-  floatNames_ = std::move(names);
-  floats_ = zeroed<double>(static_cast<int64_t>(floatNames_.size()) * rows_);
+void fillText(PyObject** column, int64_t first, int64_t count, const py::str& text) {
+  for (int64_t i = first; i < first + count; ++i) {
+    Py_INCREF(text.ptr());
+    Py_XSETREF(column[i], text.ptr());
+  }
 }
 
-int64_t* FrameColumns::addIntegerColumn(std::string name) {
-  integers_.push_back({std::move(name), zeroed<int64_t>(rows_)});
-  return integers_.back().values.get();
+void FrameColumns::setFloatColumns(const std::vector<std::string>& names) {
+  floatNames_ = py::list();
+  for (const std::string& name : names) floatNames_.append(utf8Str(name));
+  floats_ = zeroedArray<double>({static_cast<py::ssize_t>(names.size()), static_cast<py::ssize_t>(rows_)});
 }
 
-TextColumn* FrameColumns::addTextColumn(std::string name) {
-  texts_.push_back(std::make_unique<Texts>());
-  texts_.back()->name = std::move(name);
-  texts_.back()->column.rows.resize(static_cast<size_t>(rows_));
-  return &texts_.back()->column;
+double* FrameColumns::floatColumn(size_t column) {
+  return floats_.mutable_data() + column * static_cast<size_t>(rows_);
 }
 
-int8_t* FrameColumns::addCategoryColumn(std::string name, std::vector<std::string> categories) {
-  categories_.push_back({std::move(name), std::move(categories), zeroed<int8_t>(rows_)});
-  return categories_.back().codes.get();
+int64_t* FrameColumns::addInteger64Column(const std::string& name) {
+  auto array = zeroedArray<int64_t>({static_cast<py::ssize_t>(rows_)});
+  integers_[utf8Str(name)] = array;
+  return array.mutable_data();
 }
 
-py::dict FrameColumns::toPython() {
+int32_t* FrameColumns::addInteger32Column(const std::string& name) {
+  auto array = zeroedArray<int32_t>({static_cast<py::ssize_t>(rows_)});
+  integers_[utf8Str(name)] = array;
+  return array.mutable_data();
+}
+
+int32_t* FrameColumns::addBooleanColumn(const std::string& name) {
+  auto array = zeroedArray<int32_t>({static_cast<py::ssize_t>(rows_)});
+  booleans_[utf8Str(name)] = array;
+  return array.mutable_data();
+}
+
+PyObject** FrameColumns::addTextColumn(const std::string& name) {
+  // numpy fills a new object array with None.
+  py::array objects(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows_)});
+  texts_[utf8Str(name)] = objects;
+  return static_cast<PyObject**>(objects.mutable_data());
+}
+
+int32_t* FrameColumns::addCategoryColumn(const std::string& name, const std::vector<std::string>& categories,
+                                         bool ordered) {
+  py::list names;
+  for (const std::string& category : categories) names.append(utf8Str(category));
+  auto codes = zeroedArray<int32_t>({static_cast<py::ssize_t>(rows_)});
+  categories_[utf8Str(name)] = py::make_tuple(codes, names, ordered);
+  return codes.mutable_data();
+}
+
+void FrameColumns::setOrder(const std::vector<std::string>& names) {
+  order_ = py::list();
+  for (const std::string& name : names) order_.append(utf8Str(name));
+}
+
+py::dict FrameColumns::toPython() const {
   py::dict frame;
-  py::list order;
-  for (const std::string& name : order_) order.append(utf8Str(name));
-  frame["order"] = order;
+  frame["order"] = order_;
   frame["rows"] = rows_;
-
-  py::list floatNames;
-  for (const std::string& name : floatNames_) floatNames.append(utf8Str(name));
-  frame["float_names"] = floatNames;
-  const auto columns = static_cast<py::ssize_t>(floatNames_.size());
-  if (!floats_) floats_ = zeroed<double>(0);
-  frame["floats"] = arrayOwning(std::move(floats_), {columns, static_cast<py::ssize_t>(rows_)});
-
-  py::dict integers;
-  for (Integers& column : integers_) {
-    integers[utf8Str(column.name)] = arrayOwning(std::move(column.values), {static_cast<py::ssize_t>(rows_)});
-  }
-  frame["integers"] = integers;
-
-  py::dict texts;
-  for (const std::unique_ptr<Texts>& column : texts_) {
-    std::vector<py::str> distinct;
-    distinct.reserve(column->column.texts.size());
-    for (const std::string& text : column->column.texts) distinct.push_back(utf8Str(text));
-    py::array objects(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows_)});
-    auto** slots = static_cast<PyObject**>(objects.mutable_data());
-    for (size_t i = 0; i < column->column.rows.size(); ++i) {
-      PyObject* text = distinct.at(column->column.rows[i]).ptr();
-      Py_INCREF(text);
-      Py_XSETREF(slots[i], text);
-    }
-    texts[utf8Str(column->name)] = objects;
-    column->column = TextColumn{};
-  }
-  frame["texts"] = texts;
-
-  py::dict categories;
-  for (Categories& column : categories_) {
-    py::list names;
-    for (const std::string& name : column.categories) names.append(utf8Str(name));
-    categories[utf8Str(column.name)] = py::make_tuple(
-        arrayOwning(std::move(column.codes), {static_cast<py::ssize_t>(rows_)}), names);
-  }
-  frame["categories"] = categories;
+  frame["float_names"] = floatNames_;
+  frame["floats"] = floats_.ndim() == 2 ? floats_ : zeroedArray<double>({0, static_cast<py::ssize_t>(rows_)});
+  frame["integers"] = integers_;
+  frame["booleans"] = booleans_;
+  frame["texts"] = texts_;
+  frame["categories"] = categories_;
   return frame;
 }
 

@@ -74,3 +74,8 @@ def same_number(a, b):
     if math.isnan(a) or math.isnan(b):
         return math.isnan(a) and math.isnan(b)
     return float.hex(a) == float.hex(b)
+
+
+def pytest_configure(config):
+    # The runs' warnings are the program's; the tests that are about them catch them.
+    config.addinivalue_line("filterwarnings", "ignore::biomasse.BiomasseWarning")

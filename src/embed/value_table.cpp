@@ -37,7 +37,8 @@ ColumnType typeOf(const CsvColumn& column) {
 
 std::vector<TableColumn> tableColumnsOf(const std::vector<CsvColumn>& csv) {
   std::vector<TableColumn> columns;
-  for (const CsvColumn& column : csv) columns.push_back(TableColumn{column, typeOf(column), !column.categories.empty()});
+  for (const CsvColumn& column : csv)
+    columns.push_back(TableColumn{column, typeOf(column), !column.categories.empty()});
   return columns;
 }
 
@@ -140,8 +141,8 @@ bool MemoryTableSink::take(const SinkFile& file) {
   for (size_t kind = 0; kind < DiagnosticKindCount; ++kind) {
     const Diagnostic& diagnostic = file.rows.diagnostics[kind];
     if (diagnostic.count == 0) continue;
-    diagnostics_.push_back(FileDiagnostic{fileName, static_cast<DiagnosticKind>(kind), diagnostic.firstLine,
-                                          diagnostic.count});
+    diagnostics_.push_back(
+        FileDiagnostic{fileName, static_cast<DiagnosticKind>(kind), diagnostic.firstLine, diagnostic.count});
   }
   if (table_ == MemoryTable::Trees) {
     if (file.rows.treeRows.empty()) return true;
@@ -188,8 +189,9 @@ RunStatus MemoryTableSink::commit(const RunFacts& facts) {
 RunStatus MemoryTableSink::interrupted(int interrupt, int64_t filesProcessed, int64_t fileCount) {
   abandon();
   Interrupts& interrupts = context_->interrupts;
-  return RunStatus::interrupted(interrupts.exitStatus(interrupt),
-                                messages::inMemoryRunInterrupted(interrupts.name(interrupt), filesProcessed, fileCount));
+  return RunStatus::interrupted(
+      interrupts.exitStatus(interrupt),
+      messages::inMemoryRunInterrupted(interrupts.name(interrupt), filesProcessed, fileCount));
 }
 
 void MemoryTableSink::abandon() {
@@ -226,9 +228,8 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
         const bool counted = r.notCounted < 0;
         fillText(file, row, 1, tree.file, conventions);
         if (line.integers) {
-          line.integers[row] = r.lineNumber <= std::numeric_limits<int32_t>::max()
-                                   ? static_cast<int32_t>(r.lineNumber)
-                                   : conventions.missingInteger;
+          line.integers[row] = r.lineNumber <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(r.lineNumber)
+                                                                                   : conventions.missingInteger;
         }
         if (period.integers) period.integers[row] = r.line.period;
         if (species.integers) species.integers[row] = r.line.speciesGroup;
@@ -258,7 +259,8 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
     std::array<double*, GroupCount * KindCount> values{};
     for (int group = 0; group < GroupCount; ++group) {
       for (int kind = 0; kind < KindCount; ++kind) {
-        values[static_cast<size_t>(group * KindCount + kind)] = column(valueColumn(group, kind, perHectare_).name).numbers;
+        values[static_cast<size_t>(group * KindCount + kind)] =
+            column(valueColumn(group, kind, perHectare_).name).numbers;
       }
     }
     for (std::vector<PlotValues>& block : kept.plots) {

@@ -64,9 +64,9 @@ struct ColumnTarget {
 
 // How a language writes what the CSV leaves empty.
 struct FillConventions {
-  double missingNumber = 0;       // an empty number field (R: NA_real_; Python: NaN)
-  int32_t missingInteger = 0;     // an empty integer or code (R: NA_integer_; pandas' codes: -1)
-  int32_t codeBase = 0;           // the code of a Text column's first level (R's factors: 1)
+  double missingNumber = 0;    // an empty number field (R: NA_real_; Python: NaN)
+  int32_t missingInteger = 0;  // an empty integer or code (R: NA_integer_; pandas' codes: -1)
+  int32_t codeBase = 0;        // the code of a Text column's first level (R's factors: 1)
 };
 
 // Where a file's diagnostics stand: for the run's record.

@@ -909,4 +909,20 @@ std::string pythonBadArgument(const std::string& name, const std::string& accept
   return name + " erwartet " + accepts + ", nicht " + value + ".";
 }
 
+std::string pythonAccepted(const std::string& what) {
+  if (what == "path") return "einen Pfad (str, bytes oder os.PathLike)";
+  if (what == "areas") {
+    return "None, eine Fl\u00E4che in ha f\u00FCr jede Probefl\u00E4che, ein dict {Name: Fl\u00E4che in ha}, "
+           "einen DataFrame mit den Spalten Name und Fl\u00E4che oder den Pfad einer Fl\u00E4chentabelle";
+  }
+  if (what == "areas_frame") {
+    return "als DataFrame genau zwei Spalten: den Namen (Datei, Name ohne Endung oder Fl\u00E4chenname) und die "
+           "Fl\u00E4che in ha";
+  }
+  if (what == "jobs")
+    return "None (einen Thread je Prozessorkern) oder eine ganze Zahl von 1 bis " + std::to_string(MaxJobs);
+  if (what == "text") return "einen Text (str)";
+  return "eine Zahl";
+}
+
 }  // namespace biomasse::messages

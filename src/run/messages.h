@@ -237,5 +237,8 @@ std::string areaOfNameBad(const std::string& argument, const std::string& name, 
 std::string pythonTreesWithoutValues(int64_t invalidSpecies, int64_t missing, int64_t firstWithout, int64_t nonFinite,
                                      int64_t firstNonFinite);
 std::string pythonBadArgument(const std::string& name, const std::string& accepts, const std::string& value);
+// What an argument of the module takes, for pythonBadArgument: "path",
+// "areas", "areas_frame", "number", "text", "jobs".
+std::string pythonAccepted(const std::string& what);
 
 }  // namespace biomasse::messages
