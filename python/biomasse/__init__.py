@@ -149,13 +149,23 @@ def _areas(areas):
     return ("by_name", by_name)
 
 
+def _in_memory(make):
+    """make(), and a MemoryError of it (numpy's, C++'s std::bad_alloc) with
+    the program's German text; the memory is given back when it is raised."""
+    try:
+        return make()
+    except MemoryError:
+        pass
+    raise MemoryError(_core.out_of_memory())
+
+
 def _run(path, format, areas, precision, jobs, max_files):
-    result = _core.run_batch(_path("path", path), format, areas, _text("precision", precision),
-                             None if jobs is None else _number("jobs", jobs, "jobs"),
-                             _number("max_files", max_files))
+    arguments = (_path("path", path), format, areas, _text("precision", precision),
+                 None if jobs is None else _number("jobs", jobs, "jobs"), _number("max_files", max_files))
+    result = _in_memory(lambda: _core.run_batch(*arguments))
     _warn(result.get("warnings", []), 3)
     _raise_failure(result)
-    frame = frame_of(result["frame"])
+    frame = _in_memory(lambda: frame_of(result.pop("frame")))
     frame.attrs.update(result["record"])
     frame.attrs["warnings"] = list(result["warnings"])
     return frame
@@ -240,8 +250,9 @@ def read_result_table(path):
     Plot_Name, Periode, the 90 values and Laufzeit_s. Every line not taken is
     a BiomasseWarning (the first 20) and a row of df.attrs["not_taken"];
     df.attrs["runs"] is the number of runs."""
-    result = _raise_failure(_core.read_result_table(_path("path", path)))
-    frame = frame_of(result["frame"])
+    path = _path("path", path)
+    result = _raise_failure(_in_memory(lambda: _core.read_result_table(path)))
+    frame = _in_memory(lambda: frame_of(result.pop("frame")))
     lines, reasons = result["not_taken"]
     texts = result["warnings"]
     _warn(texts[:20], 2)

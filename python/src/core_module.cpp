@@ -420,5 +420,6 @@ PYBIND11_MODULE(_core, m) {
     const int64_t most = name == "jobs" ? int64_t{MaxJobs} : static_cast<int64_t>(LargestWholeArgument);
     return utf8Str(messages::usageBadValue(name, messages::usageWholeNumber(name == "jobs" ? 1 : 0, most), value));
   });
+  m.def("out_of_memory", [] { return utf8Str(outOfMemoryStatus().message); });
   m.def("accepted", [](const std::string& what) { return utf8Str(messages::pythonAccepted(what)); });
 }

@@ -10,14 +10,20 @@
 // but not yet consumed), so memory stays bounded whatever the count; each has
 // one of `window` slots, reused round-robin. When consume returns false, no
 // further item starts or is consumed, the workers finish what they hold, and
-// runOrdered returns false. It returns when all threads are done. work and
-// consume must not throw.
+// runOrdered returns false. It returns when all threads are done. An
+// exception from work or consume (std::bad_alloc: memory ran out) stops the
+// run as a false from consume does and is thrown again once every thread is
+// done. When the system starts fewer threads than asked (no memory for their
+// stacks, a limit of threads), those that started do all the work; when it
+// starts none, the calling thread does.
 #pragma once
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,9 +42,10 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
   int waitingForSlot = 0;
   bool consuming = false;  // one thread at a time takes the finished items in order
   bool stop = false;
+  std::exception_ptr failure;  // the first exception of a worker
   auto slotOf = [&](int64_t index) { return static_cast<size_t>(index % window); };
 
-  auto worker = [&](int id) {
+  auto run = [&](int id) {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       if (!stop && nextClaim < count && nextClaim >= nextConsume + window) {
@@ -71,12 +78,31 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
       consuming = false;
     }
   };
+  auto worker = [&](int id) {
+    try {
+      run(id);
+    } catch (...) {
+      // The lock is not held here: run() gives it up before its calls.
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!failure) failure = std::current_exception();
+      stop = true;
+      slotFree.notify_all();
+    }
+  };
 
   std::vector<std::thread> threads;
   int threadCount = static_cast<int>(std::min<int64_t>(jobs, count));
   threads.reserve(static_cast<size_t>(threadCount));
-  for (int id = 0; id < threadCount; ++id) threads.emplace_back(worker, id);
+  for (int id = 0; id < threadCount; ++id) {
+    try {
+      threads.emplace_back(worker, id);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (threads.empty()) worker(0);
   for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
   return !stop;
 }
 

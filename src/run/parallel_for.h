@@ -5,12 +5,17 @@
 // are done. Threads take runs of consecutive indexes from one shared counter,
 // so a task of a few microseconds costs no lock and no wake-up. Tasks may
 // run in any order and at the same time: each must touch only what belongs
-// to its index, and must not throw.
+// to its index. An exception from a task stops the threads before their
+// next run of indexes and is thrown again once all are done. When the system
+// starts fewer threads than asked, those and the calling thread do the work.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,19 +26,34 @@ void forEachInParallel(int64_t count, int jobs, Task&& task, int64_t run = 16) {
   if (count <= 0) return;
   run = std::max<int64_t>(1, run);
   std::atomic<int64_t> next{0};
+  std::mutex failed;
+  std::exception_ptr failure;
   auto work = [&] {
-    for (;;) {
-      int64_t first = next.fetch_add(run, std::memory_order_relaxed);
-      if (first >= count) return;
-      for (int64_t index = first, end = std::min(count, first + run); index < end; ++index) task(index);
+    try {
+      for (;;) {
+        int64_t first = next.fetch_add(run, std::memory_order_relaxed);
+        if (first >= count) return;
+        for (int64_t index = first, end = std::min(count, first + run); index < end; ++index) task(index);
+      }
+    } catch (...) {
+      next.store(count);  // the others stop before their next run
+      std::lock_guard<std::mutex> lock(failed);
+      if (!failure) failure = std::current_exception();
     }
   };
   int64_t threadCount = std::min<int64_t>(std::max(1, jobs), (count + run - 1) / run);
   std::vector<std::thread> threads;
   threads.reserve(static_cast<size_t>(threadCount - 1));
-  for (int64_t i = 1; i < threadCount; ++i) threads.emplace_back(work);
+  for (int64_t i = 1; i < threadCount; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace biomasse
