@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <random>
 #include <thread>
 #include <vector>
@@ -102,6 +103,38 @@ TEST(OrderedPipeline, NothingToDoCallsNothing) {
         return true;
       }));
   EXPECT_FALSE(called);
+}
+
+// Memory that runs out in a worker or in the consumer ends the run with the
+// exception on the caller's thread, once every worker is done: no abort.
+TEST(OrderedPipeline, AnExceptionIsThrownAgainAfterAllThreadsAreDone) {
+  for (bool inConsume : {false, true}) {
+    std::atomic<int> running{0};
+    std::atomic<int64_t> consumedAfter{0};
+    bool thrown = false;
+    try {
+      runOrdered<Slot>(
+          1000, 4, 16,
+          [&](int, int64_t index, Slot&) {
+            ++running;
+            if (!inConsume && index == 100) {
+              --running;
+              throw std::bad_alloc();
+            }
+            --running;
+          },
+          [&](int64_t index, Slot&) {
+            if (index > 100) ++consumedAfter;
+            if (inConsume && index == 100) throw std::bad_alloc();
+            return true;
+          });
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    EXPECT_TRUE(thrown) << inConsume;
+    EXPECT_EQ(running.load(), 0) << "a worker still runs after the return";
+    EXPECT_EQ(consumedAfter.load(), 0) << "nothing is consumed after the failure";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -37,6 +38,25 @@ TEST(ParallelFor, RunsEveryIndexExactlyOnceOnAtMostTheGivenThreads) {
       EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
     }
   }
+}
+
+TEST(ParallelFor, AnExceptionIsThrownAgainAfterAllThreadsAreDone) {
+  std::atomic<int> running{0};
+  bool thrown = false;
+  try {
+    forEachInParallel(10000, 4, [&](int64_t index) {
+      ++running;
+      if (index == 777) {
+        --running;
+        throw std::bad_alloc();
+      }
+      --running;
+    });
+  } catch (const std::bad_alloc&) {
+    thrown = true;
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(running.load(), 0);
 }
 
 }  // namespace
