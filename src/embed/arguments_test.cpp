@@ -21,13 +21,19 @@ TEST(Arguments, TakeWholeNumbersInTheCommandLinesRanges) {
     bool maxFilesTaken, jobsTaken;
   };
   const Case cases[] = {
-      {0, true, false},        {1, true, true},
-      {2500, true, false},     {1024, true, true},
-      {1025, true, false},     {-1, false, false},
-      {2.5, false, false},     {Inf, false, false},
-      {-Inf, false, false},    {NaN, false, false},
-      {1e20, false, false},    {9223372036854775808.0, false, false},  // 2^63
-      {9007199254740992.0, true, false},                                // 2^53
+      {0, true, false},
+      {1, true, true},
+      {2500, true, false},
+      {1024, true, true},
+      {1025, true, false},
+      {-1, false, false},
+      {2.5, false, false},
+      {Inf, false, false},
+      {-Inf, false, false},
+      {NaN, false, false},
+      {1e20, false, false},
+      {9223372036854775808.0, false, false},  // 2^63
+      {9007199254740992.0, true, false},      // 2^53
       {9007199254740994.0, false, false},
   };
   for (const Case& c : cases) {

@@ -155,8 +155,8 @@ MemoryRun runInMemory(const MemoryRunOptions& options, FileSystem& fs, Clock& cl
     CollectingDisplay display;
     auto sink = std::make_unique<MemoryTableSink>(options.table, hasAreas(run));
     RunSystem system{withAreas ? *withAreas : fs, clock, interrupts};
-    result.status = runPolling([&] { return runBatch(run, system, display, &result.summary, *sink); }, poll,
-                               interrupts, options.pollInterval);
+    result.status = runPolling([&] { return runBatch(run, system, display, &result.summary, *sink); }, poll, interrupts,
+                               options.pollInterval);
     result.status.message = messages::withoutPrefix(result.status.message);
     result.interrupted = interrupts.isSet();
     result.warnings = std::move(display.warnings);

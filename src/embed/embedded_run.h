@@ -86,8 +86,7 @@ struct MemoryRun {
 // The run; poll() returns true to interrupt it (it may be empty).
 MemoryRun runInMemory(const MemoryRunOptions& options, const std::function<bool()>& poll);
 // The same over a file system and clock of the caller's (the tests' fakes).
-MemoryRun runInMemory(const MemoryRunOptions& options, FileSystem& fs, Clock& clock,
-                      const std::function<bool()>& poll);
+MemoryRun runInMemory(const MemoryRunOptions& options, FileSystem& fs, Clock& clock, const std::function<bool()>& poll);
 
 // Runs work on a thread of its own and calls poll() on this thread every
 // interval until it is done; when poll() returns true, interrupts is set

@@ -37,7 +37,8 @@ ColumnType typeOf(const CsvColumn& column) {
 
 std::vector<TableColumn> tableColumnsOf(const std::vector<CsvColumn>& csv) {
   std::vector<TableColumn> columns;
-  for (const CsvColumn& column : csv) columns.push_back(TableColumn{column, typeOf(column), !column.categories.empty()});
+  for (const CsvColumn& column : csv)
+    columns.push_back(TableColumn{column, typeOf(column), !column.categories.empty()});
   return columns;
 }
 
@@ -140,8 +141,8 @@ bool MemoryTableSink::take(const SinkFile& file) {
   for (size_t kind = 0; kind < DiagnosticKindCount; ++kind) {
     const Diagnostic& diagnostic = file.rows.diagnostics[kind];
     if (diagnostic.count == 0) continue;
-    diagnostics_.push_back(FileDiagnostic{fileName, static_cast<DiagnosticKind>(kind), diagnostic.firstLine,
-                                          diagnostic.count});
+    diagnostics_.push_back(
+        FileDiagnostic{fileName, static_cast<DiagnosticKind>(kind), diagnostic.firstLine, diagnostic.count});
   }
   if (table_ == MemoryTable::Trees) {
     if (file.rows.treeRows.empty()) return true;
@@ -204,8 +205,14 @@ const std::vector<std::string>& MemoryTableSink::levels(size_t column) const { r
 
 int64_t MemoryTableSink::rowCount() const { return kept_->rows; }
 
-void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const FillConventions& conventions) {
+bool MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const FillConventions& conventions,
+                               const std::function<bool()>& stop) {
   Kept& kept = *kept_;
+  auto stopped = [&] {
+    if (!stop || !stop()) return false;
+    abandon();
+    return true;
+  };
   std::vector<ColumnTarget> to = targets;
   to.resize(kept.columns.size());
   static const ColumnTarget none;
@@ -221,14 +228,14 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
                        &counts = column("zaehlt"), &reason = column("Grund"), &ag = column("Ag_kg"),
                        &bg = column("Bg_kg");
     for (std::vector<KeptTree>& block : kept.trees) {
+      if (stopped()) return false;
       for (const KeptTree& tree : block) {
         const TreeRow& r = tree.row;
         const bool counted = r.notCounted < 0;
         fillText(file, row, 1, tree.file, conventions);
         if (line.integers) {
-          line.integers[row] = r.lineNumber <= std::numeric_limits<int32_t>::max()
-                                   ? static_cast<int32_t>(r.lineNumber)
-                                   : conventions.missingInteger;
+          line.integers[row] = r.lineNumber <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(r.lineNumber)
+                                                                                   : conventions.missingInteger;
         }
         if (period.integers) period.integers[row] = r.line.period;
         if (species.integers) species.integers[row] = r.line.speciesGroup;
@@ -248,7 +255,7 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
     }
     kept.trees.clear();
     kept.rows = 0;
-    return;
+    return true;
   }
 
   const ColumnTarget &file = column("Datei"), &plot = column("Plot_Name"), &period = column("Periode"),
@@ -258,10 +265,12 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
     std::array<double*, GroupCount * KindCount> values{};
     for (int group = 0; group < GroupCount; ++group) {
       for (int kind = 0; kind < KindCount; ++kind) {
-        values[static_cast<size_t>(group * KindCount + kind)] = column(valueColumn(group, kind, perHectare_).name).numbers;
+        values[static_cast<size_t>(group * KindCount + kind)] =
+            column(valueColumn(group, kind, perHectare_).name).numbers;
       }
     }
     for (std::vector<PlotValues>& block : kept.plots) {
+      if (stopped()) return false;
       for (const PlotValues& plotValues : block) {
         fillText(file, row, PeriodCount, index, conventions);
         fillText(plot, row, PeriodCount, index, conventions);
@@ -285,6 +294,7 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
     const ColumnTarget &group = column("Gruppe"), &trees = column("Baeume"), &part = column("Teil"),
                        &name = column("Spalte"), &value = column(perHectare_ ? "Wert_t_ha" : "Wert_t");
     for (std::vector<PlotValues>& block : kept.plots) {
+      if (stopped()) return false;
       for (const PlotValues& plotValues : block) {
         fillText(file, row, PeriodCount * PerRow, index, conventions);
         fillText(plot, row, PeriodCount * PerRow, index, conventions);
@@ -309,6 +319,7 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
   }
   kept.plots.clear();
   kept.rows = 0;
+  return true;
 }
 
 }  // namespace biomasse

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,9 +65,9 @@ struct ColumnTarget {
 
 // How a language writes what the CSV leaves empty.
 struct FillConventions {
-  double missingNumber = 0;       // an empty number field (R: NA_real_; Python: NaN)
-  int32_t missingInteger = 0;     // an empty integer or code (R: NA_integer_; pandas' codes: -1)
-  int32_t codeBase = 0;           // the code of a Text column's first level (R's factors: 1)
+  double missingNumber = 0;    // an empty number field (R: NA_real_; Python: NaN)
+  int32_t missingInteger = 0;  // an empty integer or code (R: NA_integer_; pandas' codes: -1)
+  int32_t codeBase = 0;        // the code of a Text column's first level (R's factors: 1)
 };
 
 // Where a file's diagnostics stand: for the run's record.
@@ -110,7 +111,10 @@ class MemoryTableSink final : public TableSink {
   int64_t rowCount() const;
   // Fills the targets (one per column of columns(), in its order) with every
   // row and frees the kept rows as it goes: afterwards the table has none.
-  void moveInto(const std::vector<ColumnTarget>& targets, const FillConventions& conventions);
+  // stop (when given) is asked between blocks; when it returns true the
+  // filling ends there, the rest is freed, and moveInto returns false.
+  bool moveInto(const std::vector<ColumnTarget>& targets, const FillConventions& conventions,
+                const std::function<bool()>& stop = {});
 
   // The run's record: what the run told commit() (the facts the CLI's
   // description has), each processed file's diagnostics and area.

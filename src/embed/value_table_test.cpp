@@ -50,7 +50,9 @@ void addData(FakeFileSystem& fs) {
   for (int i = 1; i <= 3; ++i) {
     fs.addFile("Data/Plot_" + std::to_string(i) + ".txt", plotgen::generatePlot(static_cast<uint64_t>(i), options));
   }
-  fs.addFile("Data/LIESMICH.txt", "Aufnahme 2024, Revier S\xC3\xBC" "d\r\n");
+  fs.addFile("Data/LIESMICH.txt",
+             "Aufnahme 2024, Revier S\xC3\xBC"
+             "d\r\n");
   fs.addFile("Data/desktop.ini", "[.ShellClassInfo]\r\nIconResource=C:\\x.ico,0\r\n");
   fs.addFile("Data/Alt_Zdatei.txt", headerLine() + "Plot_1\t1\tGesamt\t1\r\n");
   fs.addFile("Data/Odd, \"quoted\".txt", treeLine(1, 1, 30.1, 25.3) + treeLine(3, 12, 20.0, 18.0) +
