@@ -78,7 +78,7 @@ class ColumnsSink : public TableReaderSink {
   void row(const TableRow& row) override { rows.push_back(row); }
   void issue(const TableLineIssue& issue) override {
     lines.push_back(static_cast<double>(issue.lineNumber));
-    reasons.push_back(messages::withoutPrefix(messages::tableLineNotTaken(path, issue)));
+    reasons.push_back(messages::withoutWarningPrefix(messages::tableLineNotTaken(path, issue)));
     taken.push_back(issue.problem == TableLineProblem::Header);
   }
 
@@ -100,21 +100,20 @@ RunStatus readTable(const std::string& path, ColumnsSink* sink, FlagInterrupts& 
   FailureKind kind = FailureKind::File;  // any failure is the reader's error
   std::unique_ptr<ReadableFile> file = fs->openForReading(path, &error, &kind);
   if (!file) {
-    return RunStatus::failed(
-        messages::withoutPrefix(messages::tableUnreadable(path, error.empty() ? messages::notRegularFile() : error)));
+    return RunStatus::input(messages::tableUnreadable(path, error.empty() ? messages::notRegularFile() : error));
   }
   ResultTableReader reader(*sink);
   std::vector<char> buffer(256 * 1024);
   while (true) {
-    if (interrupts.received()) return RunStatus{130, messages::userInterruptName()};
+    if (interrupts.received()) return RunStatus::interrupted(130, messages::userInterruptName());
     int64_t got = file->read(buffer.data(), buffer.size(), &error, &kind);
-    if (got < 0) return RunStatus::failed(messages::withoutPrefix(messages::tableUnreadable(path, error)));
+    if (got < 0) return RunStatus::input(messages::tableUnreadable(path, error));
     if (got == 0) break;
     reader.add(std::string_view(buffer.data(), static_cast<size_t>(got)));
   }
   reader.finish();
   *runs = reader.runs();
-  if (reader.runs() == 0) return RunStatus::failed(messages::withoutPrefix(messages::noResultTable(path)));
+  if (reader.runs() == 0) return RunStatus::input(messages::noResultTable(path));
   return RunStatus{};
 }
 
@@ -157,7 +156,7 @@ SEXP biomasse_read_result_table(SEXP pathSexp) {
                                 [] { return !R_ToplevelExec(checkInterrupt, nullptr); }, interrupts);
   if (interrupts.isSet()) return Rcpp::List::create(Rcpp::Named("kind") = "interrupted");
   if (!status.ok()) {
-    return Rcpp::List::create(Rcpp::Named("kind") = status.message == messages::outOfMemory() ? "exhausted" : "input",
+    return Rcpp::List::create(Rcpp::Named("kind") = statusKindName(status.kind),
                               Rcpp::Named("error") = utf8Strings({status.message}));
   }
 

@@ -167,15 +167,6 @@ SEXP makeResult(void* data) {
   return list;
 }
 
-// The outcome's kind, as the R code names its condition classes.
-std::string kindOf(const RunStatus& status, bool interrupted) {
-  if (status.ok()) return "ok";
-  if (status.exitStatus == 2) return "usage";
-  if (interrupted) return "interrupted";
-  if (status.message == messages::outOfMemory()) return "exhausted";
-  return "input";
-}
-
 // The run's record as plain vectors, for makeResult.
 void takeRecord(const MemoryRun& run, const std::string& format, Result* result) {
   const MemoryTableSink& table = *run.table;
@@ -265,7 +256,7 @@ extern "C" SEXP biomasse_run_batch(SEXP dirSexp, SEXP tableSexp, SEXP precisionS
         result.message = problem;
       } else {
         run = std::make_unique<MemoryRun>(runInMemory(options, userInterrupted));
-        result.kind = kindOf(run->status, run->interrupted);
+        result.kind = run->interrupted ? "interrupted" : statusKindName(run->status.kind);
         result.message = run->status.message;
         for (const RunWarning& warning : run->warnings) result.warnings.push_back(warning.message);
         if (result.kind == "ok") {

@@ -21,8 +21,10 @@ class CollectingDisplay final : public Display {
   void showStart(const std::string&) override {}
   void showPass(const PassScreen&) override {}
   int frameIntervalMs() const override { return 1000000; }
-  void showMessage(const std::string& text) override { warnings.push_back(RunWarning{messages::withoutPrefix(text)}); }
-  void showError(const std::string& text) override { warnings.push_back(RunWarning{messages::withoutPrefix(text)}); }
+  void showMessage(const std::string& text) override {
+    warnings.push_back(RunWarning{messages::withoutWarningPrefix(text)});
+  }
+  void showError(const std::string& text) override { warnings.push_back(RunWarning{text}); }
   void showFinished(const EndScreen&) override {}
   void waitForClose() override {}
   std::vector<RunWarning> warnings;
@@ -90,7 +92,7 @@ class WithAreaTable final : public FileSystem {
 std::string FlagInterrupts::name(int) { return messages::userInterruptName(); }
 int FlagInterrupts::exitStatus(int) { return 130; }
 
-RunStatus outOfMemoryStatus() { return RunStatus::failed(messages::outOfMemory()); }
+RunStatus outOfMemoryStatus() { return RunStatus::exhausted(messages::outOfMemory()); }
 
 RunStatus runPolling(const std::function<RunStatus()>& work, const std::function<bool()>& poll,
                      FlagInterrupts& interrupts, std::chrono::milliseconds interval) {
@@ -104,13 +106,13 @@ RunStatus runPolling(const std::function<RunStatus()>& work, const std::function
       } catch (const std::bad_alloc&) {
         promise.set_value(outOfMemoryStatus());
       } catch (const std::exception& error) {  // a thread the run could not start, say
-        promise.set_value(RunStatus::failed(messages::threadUnstartable(error.what())));
+        promise.set_value(RunStatus::exhausted(messages::threadUnstartable(error.what())));
       }
     });
   } catch (const std::bad_alloc&) {
     return outOfMemoryStatus();
   } catch (const std::system_error& error) {
-    return RunStatus::failed(messages::threadUnstartable(error.what()));
+    return RunStatus::exhausted(messages::threadUnstartable(error.what()));
   }
   while (done.wait_for(interval) != std::future_status::ready) {
     if (!interrupts.isSet() && poll && poll()) interrupts.set();
@@ -157,7 +159,6 @@ MemoryRun runInMemory(const MemoryRunOptions& options, FileSystem& fs, Clock& cl
     RunSystem system{withAreas ? *withAreas : fs, clock, interrupts};
     result.status = runPolling([&] { return runBatch(run, system, display, &result.summary, *sink); }, poll, interrupts,
                                options.pollInterval);
-    result.status.message = messages::withoutPrefix(result.status.message);
     result.interrupted = interrupts.isSet();
     result.warnings = std::move(display.warnings);
     if (result.status.ok()) result.table = std::move(sink);

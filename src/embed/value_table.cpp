@@ -189,8 +189,9 @@ RunStatus MemoryTableSink::commit(const RunFacts& facts) {
 RunStatus MemoryTableSink::interrupted(int interrupt, int64_t filesProcessed, int64_t fileCount) {
   abandon();
   Interrupts& interrupts = context_->interrupts;
-  return RunStatus{interrupts.exitStatus(interrupt),
-                   messages::inMemoryRunInterrupted(interrupts.name(interrupt), filesProcessed, fileCount)};
+  return RunStatus::interrupted(
+      interrupts.exitStatus(interrupt),
+      messages::inMemoryRunInterrupted(interrupts.name(interrupt), filesProcessed, fileCount));
 }
 
 void MemoryTableSink::abandon() {

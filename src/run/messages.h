@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "run/file_rows.h"
 #include "run/output_check.h"
+#include "run/run_status.h"
 
 namespace biomasse::messages {
 
@@ -188,6 +189,11 @@ const HelpTexts& helpTexts();
 
 // An error line: "Fehler: " and the text.
 std::string error(const std::string& text);
+// A status as standard error, the window and the protocol show it: each line
+// of a failure after "Fehler: ", a usage error after "Fehler im Aufruf: " and
+// followed by the hint to --help, an interrupt's text as it is; empty for an
+// ok status.
+std::string statusText(const RunStatus& status);
 
 // The terminal's status line after filesDone of fileCount files, elapsedMs
 // into the run: the file number and the total, the run time, the progress in
@@ -210,10 +216,9 @@ std::string usageTooManyArguments(const std::string& dataDir, const std::vector<
 std::string usageUnreadable();
 
 // A library caller's run (src/embed: the R package, the Python module): a
-// text shown without its "Warnung: " or "Fehler: " at the start, out of
-// memory, no thread for the run, and the areas given by name (argument: the
-// argument's name; entry: 1-based).
-std::string withoutPrefix(const std::string& text);
+// warning as the display shows it without its "Warnung: ", out of memory, no thread for the run, and the areas given by
+// name (argument: the argument's name; entry: 1-based).
+std::string withoutWarningPrefix(const std::string& text);
 std::string outOfMemory();
 std::string threadUnstartable(const std::string& reason);
 std::string areasByNameEmpty(const std::string& argument);
