@@ -334,7 +334,8 @@ std::string detailsInTerminal() { return "im Terminal"; }
 std::string detailsOnStandardError() { return "auf der Standardfehlerausgabe"; }
 std::string detailsNowhere() { return "keine (--quiet)"; }
 
-std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount) {
+std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount,
+                       bool legacyRows) {
   int64_t n = found.count;
   switch (kind) {
     case DiagnosticUnknownSpecies:
@@ -352,7 +353,8 @@ std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagn
       break;
   }
   return "Warnung: " + quoted(path) + " enth\u00E4lt keine Baumzeile der Perioden 1 bis 11 (" + linesText(lineCount) +
-         " gelesen); ihre elf Zeilen in der Ergebnistabelle sind 0.";
+         " gelesen); " +
+         (legacyRows ? "ihre elf Zeilen in der Ergebnistabelle sind 0." : "sie hat keine Zeilen in der Tabelle.");
 }
 
 std::string moreDiagnostics(DiagnosticKind kind, int64_t files, const std::string& logPath) {
