@@ -21,8 +21,10 @@ class CollectingDisplay final : public Display {
   void showStart(const std::string&) override {}
   void showPass(const PassScreen&) override {}
   int frameIntervalMs() const override { return 1000000; }
-  void showMessage(const std::string& text) override { warnings.push_back(RunWarning{messages::withoutPrefix(text)}); }
-  void showError(const std::string& text) override { warnings.push_back(RunWarning{messages::withoutPrefix(text)}); }
+  void showMessage(const std::string& text) override {
+    warnings.push_back(RunWarning{messages::withoutWarningPrefix(text)});
+  }
+  void showError(const std::string& text) override { warnings.push_back(RunWarning{text}); }
   void showFinished(const EndScreen&) override {}
   void waitForClose() override {}
   std::vector<RunWarning> warnings;
@@ -157,7 +159,6 @@ MemoryRun runInMemory(const MemoryRunOptions& options, FileSystem& fs, Clock& cl
     RunSystem system{withAreas ? *withAreas : fs, clock, interrupts};
     result.status = runPolling([&] { return runBatch(run, system, display, &result.summary, *sink); }, poll, interrupts,
                                options.pollInterval);
-    result.status.message = messages::withoutPrefix(result.status.message);
     result.interrupted = interrupts.isSet();
     result.warnings = std::move(display.warnings);
     if (result.status.ok()) result.table = std::move(sink);

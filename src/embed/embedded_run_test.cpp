@@ -50,7 +50,7 @@ TEST(RunPolling, PollsOnTheCallingThreadAndSetsTheFlagOnce) {
 TEST(RunPolling, TurnsOutOfMemoryIntoItsStatus) {
   FlagInterrupts interrupts;
   RunStatus status = runPolling([]() -> RunStatus { throw std::bad_alloc(); }, {}, interrupts);
-  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.kind, StatusKind::Exhausted);
   EXPECT_EQ(status.message.rfind("Nicht genug Arbeitsspeicher", 0), 0u) << status.message;
 }
 
@@ -64,6 +64,7 @@ TEST(MemoryRun, StopsBeforeTheNextFileWhenPollAsks) {
   options.pollInterval = std::chrono::milliseconds(1);
   MemoryRun run = runInMemory(options, fs, clock, [] { return true; });
   ASSERT_TRUE(run.interrupted);
+  EXPECT_EQ(run.status.kind, StatusKind::Interrupted);
   EXPECT_EQ(run.status.exitStatus, 130);
   EXPECT_EQ(run.status.message.rfind("Der Lauf wurde abgebrochen (Strg+C)", 0), 0u) << run.status.message;
   EXPECT_FALSE(run.table);
@@ -76,7 +77,7 @@ TEST(MemoryRun, FailuresAndWarningsComeWithoutPrefix) {
   MemoryRunOptions options;
   options.dataDir = "Fehlt";
   MemoryRun run = runInMemory(options, fs, clock, {});
-  EXPECT_EQ(run.status.exitStatus, 1);
+  EXPECT_EQ(run.status.kind, StatusKind::Input);
   EXPECT_EQ(run.status.message.rfind("Das Datenverzeichnis \u201EFehlt\u201C", 0), 0u) << run.status.message;
   EXPECT_FALSE(run.table);
 
@@ -98,7 +99,7 @@ TEST(MemoryRun, AreasByNameAreTheArgumentsInTheRunsMessages) {
   options.areas.kind = MemoryAreas::Kind::ByName;
   options.areas.byName = {{"Plot_1", 0.5}};
   MemoryRun run = runInMemory(options, fs, clock, {});
-  EXPECT_EQ(run.status.exitStatus, 2);
+  EXPECT_EQ(run.status.kind, StatusKind::Input);  // the areas do not fit the run
   EXPECT_NE(run.status.message.find("\u201Eareas\u201C"), std::string::npos) << run.status.message;
   EXPECT_NE(run.status.message.find("Plot_2.txt"), std::string::npos) << run.status.message;
 

@@ -206,8 +206,14 @@ const std::vector<std::string>& MemoryTableSink::levels(size_t column) const { r
 
 int64_t MemoryTableSink::rowCount() const { return kept_->rows; }
 
-void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const FillConventions& conventions) {
+bool MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const FillConventions& conventions,
+                               const std::function<bool()>& stop) {
   Kept& kept = *kept_;
+  auto stopped = [&] {
+    if (!stop || !stop()) return false;
+    abandon();
+    return true;
+  };
   std::vector<ColumnTarget> to = targets;
   to.resize(kept.columns.size());
   static const ColumnTarget none;
@@ -223,6 +229,7 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
                        &counts = column("zaehlt"), &reason = column("Grund"), &ag = column("Ag_kg"),
                        &bg = column("Bg_kg");
     for (std::vector<KeptTree>& block : kept.trees) {
+      if (stopped()) return false;
       for (const KeptTree& tree : block) {
         const TreeRow& r = tree.row;
         const bool counted = r.notCounted < 0;
@@ -249,7 +256,7 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
     }
     kept.trees.clear();
     kept.rows = 0;
-    return;
+    return true;
   }
 
   const ColumnTarget &file = column("Datei"), &plot = column("Plot_Name"), &period = column("Periode"),
@@ -264,6 +271,7 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
       }
     }
     for (std::vector<PlotValues>& block : kept.plots) {
+      if (stopped()) return false;
       for (const PlotValues& plotValues : block) {
         fillText(file, row, PeriodCount, index, conventions);
         fillText(plot, row, PeriodCount, index, conventions);
@@ -287,6 +295,7 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
     const ColumnTarget &group = column("Gruppe"), &trees = column("Baeume"), &part = column("Teil"),
                        &name = column("Spalte"), &value = column(perHectare_ ? "Wert_t_ha" : "Wert_t");
     for (std::vector<PlotValues>& block : kept.plots) {
+      if (stopped()) return false;
       for (const PlotValues& plotValues : block) {
         fillText(file, row, PeriodCount * PerRow, index, conventions);
         fillText(plot, row, PeriodCount * PerRow, index, conventions);
@@ -311,6 +320,7 @@ void MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
   }
   kept.plots.clear();
   kept.rows = 0;
+  return true;
 }
 
 }  // namespace biomasse

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,7 +111,10 @@ class MemoryTableSink final : public TableSink {
   int64_t rowCount() const;
   // Fills the targets (one per column of columns(), in its order) with every
   // row and frees the kept rows as it goes: afterwards the table has none.
-  void moveInto(const std::vector<ColumnTarget>& targets, const FillConventions& conventions);
+  // stop (when given) is asked between blocks; when it returns true the
+  // filling ends there, the rest is freed, and moveInto returns false.
+  bool moveInto(const std::vector<ColumnTarget>& targets, const FillConventions& conventions,
+                const std::function<bool()>& stop = {});
 
   // The run's record: what the run told commit() (the facts the CLI's
   // description has), each processed file's diagnostics and area.

@@ -420,7 +420,7 @@ class BatchRun {
     // the table gets its rows, so that a file changed in between ends the
     // run without them.
     if (slot.rows.treesLeftOut && !streamTrees(index, slot.rows)) return false;
-    notices_.addDiagnostics(file.path, slot.rows);
+    notices_.addDiagnostics(file.path, slot.rows, sink_.rowOptions().format == TableFormat::Legacy);
     // The screen before the hand-over, which waits while the table's writes
     // are held up (a full disk, a pipe that is not read).
     lastIndex_ = index;

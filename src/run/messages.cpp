@@ -334,7 +334,8 @@ std::string detailsInTerminal() { return "im Terminal"; }
 std::string detailsOnStandardError() { return "auf der Standardfehlerausgabe"; }
 std::string detailsNowhere() { return "keine (--quiet)"; }
 
-std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount) {
+std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount,
+                       bool legacyRows) {
   int64_t n = found.count;
   switch (kind) {
     case DiagnosticUnknownSpecies:
@@ -352,7 +353,8 @@ std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagn
       break;
   }
   return "Warnung: " + quoted(path) + " enth\u00E4lt keine Baumzeile der Perioden 1 bis 11 (" + linesText(lineCount) +
-         " gelesen); ihre elf Zeilen in der Ergebnistabelle sind 0.";
+         " gelesen); " +
+         (legacyRows ? "ihre elf Zeilen in der Ergebnistabelle sind 0." : "sie hat keine Zeilen in der Tabelle.");
 }
 
 std::string moreDiagnostics(DiagnosticKind kind, int64_t files, const std::string& logPath) {
@@ -845,11 +847,9 @@ const HelpTexts& helpTexts() {
 }
 
 // A library caller's run (src/embed).
-std::string withoutPrefix(const std::string& text) {
-  for (const char* prefix : {"Warnung: ", "Fehler: "}) {
-    if (text.rfind(prefix, 0) == 0) return text.substr(std::char_traits<char>::length(prefix));
-  }
-  return text;
+std::string withoutWarningPrefix(const std::string& text) {
+  const std::string prefix = "Warnung: ";
+  return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
 }
 std::string outOfMemory() {
   return "Nicht genug Arbeitsspeicher f\u00FCr den Lauf; es gibt keine Tabelle. Weniger Dateien auf einmal "
