@@ -169,10 +169,7 @@ py::dict readResultTable(const std::string& path) {
     if (runs == 0) return RunStatus::input(messages::noResultTable(path));
     return RunStatus{};
   });
-  if (!status.ok()) {
-    status.message = messages::withoutPrefix(status.message);
-    return failureOf(status);
-  }
+  if (!status.ok()) return failureOf(status);
 
   const std::vector<CsvColumn>& all = resultTableCsvColumns();
   const auto n = static_cast<int64_t>(kept.rows.size());
@@ -212,7 +209,7 @@ py::dict readResultTable(const std::string& path) {
   result["frame"] = columns.toPython();
   py::list lines, reasons, warnings;
   for (const TableLineIssue& issue : kept.issues) {
-    py::str text = utf8Str(messages::withoutPrefix(messages::tableLineNotTaken(path, issue)));
+    py::str text = utf8Str(messages::withoutWarningPrefix(messages::tableLineNotTaken(path, issue)));
     warnings.append(text);
     // A header line that is not the table's starts no run but leaves out no row.
     if (issue.problem == TableLineProblem::Header) continue;
@@ -412,7 +409,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("run_batch", &batchRun, py::arg("data_dir"), py::arg("format"), py::arg("areas"), py::arg("precision"),
         py::arg("jobs"), py::arg("max_files"));
   m.def("more_lines_not_taken",
-        [](int64_t lines) { return utf8Str(messages::withoutPrefix(messages::moreTableLinesNotTaken(lines))); });
+        [](int64_t lines) { return utf8Str(messages::withoutWarningPrefix(messages::moreTableLinesNotTaken(lines))); });
   m.def("bad_argument", [](const std::string& name, const std::string& accepts, const std::string& value) {
     return utf8Str(messages::pythonBadArgument(name, accepts, value));
   });
