@@ -1,7 +1,8 @@
 // End-to-end: the analysis-ready outputs (--format csv and long, FILE.json,
 // --trees) of runs over generated plots and a few odd files, read by the
 // programs forest scientists read them with: R's read.csv and pandas'
-// read_csv, both with their defaults. R and pandas are test tools that
+// read_csv, with their defaults (pandas with float_precision="round_trip",
+// without which it is not exact). R and pandas are test tools that
 // script/test installs; without them these tests are skipped, unless
 // BIOMASSE_REQUIRE_READERS=1 (script/test sets it) makes that a failure.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -243,6 +245,27 @@ void expectLegacyField(const std::string& readText, const std::string& field, co
   }
 }
 
+// pandas, with float_precision="round_trip" as the documentation says, reads
+// every value as the very double the file's text stands for (its default
+// parser is off by up to hundreds of units in the last place). R's read.csv is
+// not correctly rounded, so only the legacy text is asked of it above.
+void expectExactValues(const ReaderResult& read, const std::string& csvPath, size_t firstValue) {
+  std::vector<std::vector<std::string>> file = parseCsv(readFile(csvPath));
+  ASSERT_EQ(file.size(), read.values.size() + 1);
+  size_t differ = 0;
+  for (size_t r = 0; r < read.values.size(); ++r) {
+    for (size_t c = firstValue; c < read.values[r].size(); ++c) {
+      double got = std::strtod(read.values[r][c].c_str(), nullptr);
+      double written = std::strtod(file[r + 1][c].c_str(), nullptr);
+      bool same = std::isnan(got) ? std::isnan(written)
+                                  : std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(written);
+      if (!same && differ++ < 3)
+        ADD_FAILURE() << "row " << r << ", column " << c << ": " << file[r + 1][c] << " read as " << read.values[r][c];
+    }
+  }
+  EXPECT_EQ(differ, 0u) << "values pandas reads otherwise than the file writes them";
+}
+
 TEST(AnalysisOutputs, RAndPandasReadTheWideTableAsNumbers) {
   AnalysisRun run;
   ASSERT_TRUE(run.ok()) << run.errors();
@@ -282,6 +305,7 @@ TEST(AnalysisOutputs, RAndPandasReadTheWideTableAsNumbers) {
     EXPECT_EQ(names.count("Fl\u00E4che,Nord.txt"), 1u) << "the name with a comma, in UTF-8";
     EXPECT_EQ(names.count("README.txt"), 0u) << "a file without tree lines is no plot";
     EXPECT_EQ(names.size(), static_cast<size_t>(AnalysisRun::Plots));
+    if (reader.name == "pandas") expectExactValues(read, run.wide, 3);
   }
 }
 
@@ -376,6 +400,7 @@ TEST(AnalysisOutputs, RAndPandasReadTheLongTableAsNumbers) {
     }
     EXPECT_EQ(groups, (std::set<std::string>{"Gesamt", "Fichte", "Tanne", "Kiefer", "L\u00E4rche", "Buche", "Eiche",
                                              "Douglasie", "Edellaubholz", "Laubholz"}));
+    if (reader.name == "pandas") expectExactValues(read, run.tidy, 7);
   }
 }
 

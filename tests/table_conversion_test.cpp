@@ -76,11 +76,11 @@ TEST(TableConversion, ArchiveOfRunsReadsIntoOneTableWithRunNumbersAndTheTornLine
   EXPECT_TRUE(contains(converted.err, "Zeile " + std::to_string(lastLine) + ": abgerissene Zeile")) << converted.err;
   EXPECT_TRUE(contains(converted.err, "67 Zeilen aus 4 L\u00E4ufen")) << converted.err;
 
-  // pandas with its defaults: every value column numeric, the non-finite
+  // pandas as the documentation reads it (float_precision="round_trip"): every value column numeric, the non-finite
   // values as such, the runs numbered, and each value the table's text.
   std::string script = R"(
 import math, sys, pandas
-df = pandas.read_csv(sys.argv[1])
+df = pandas.read_csv(sys.argv[1], float_precision="round_trip")
 assert df.shape == (67, 95), df.shape
 assert list(df.columns[:4]) == ["Lauf", "Zeile", "Plot_Name", "Periode"], list(df.columns[:4])
 assert df.columns[-1] == "Laufzeit_s"

@@ -8,7 +8,7 @@ import sys
 
 import pandas as pd
 
-lang = pd.read_csv(sys.argv[1])
+lang = pd.read_csv(sys.argv[1], float_precision="round_trip")
 felder = {f["name"]: f for f in json.load(open(sys.argv[1] + ".json", encoding="utf-8"))["schema"]["fields"]}
 lang["Gruppe"] = pd.Categorical(lang["Gruppe"], categories=felder["Gruppe"]["categories"], ordered=True)
 print("\n".join(lang["Gruppe"].cat.categories))

@@ -1,5 +1,6 @@
 """Reads a CSV file of biomasse as a user would, with pandas' read_csv
-defaults, and writes what pandas made of it to standard output,
+defaults but float_precision="round_trip" (as docs/r-and-pandas.md says:
+pandas' default parser is not correctly rounded), and writes what pandas made of it to standard output,
 tab-separated:
   names  <the column names>
   types  <the dtype of each column>
@@ -15,9 +16,9 @@ import sys
 import pandas
 
 if sys.argv[2:] == ["semikolon"]:
-    table = pandas.read_csv(sys.argv[1], sep=";", decimal=",", na_values=["#ZAHL!"])
+    table = pandas.read_csv(sys.argv[1], sep=";", decimal=",", na_values=["#ZAHL!"], float_precision="round_trip")
 else:
-    table = pandas.read_csv(sys.argv[1])
+    table = pandas.read_csv(sys.argv[1], float_precision="round_trip")
 out = sys.stdout
 out.write("\t".join(["names"] + [str(name) for name in table.columns]) + "\n")
 out.write("\t".join(["types"] + [str(dtype) for dtype in table.dtypes]) + "\n")
