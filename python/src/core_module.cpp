@@ -12,6 +12,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -315,8 +316,21 @@ py::dict recordOf(const MemoryRun& run, const MemoryRunOptions& options, const s
   return record;
 }
 
-// The run's table as columns: numbers in the float block, integers and
-// booleans as such, the ordered Text columns as categories, the others as str.
+// A category column's rows as int8 codes (-1: none).
+class CategoryTarget final : public TextTarget {
+ public:
+  explicit CategoryTarget(int8_t* codes) : codes_(codes) {}
+  void fill(int64_t firstRow, int64_t count, int32_t level) override {
+    std::fill(codes_ + firstRow, codes_ + firstRow + count, static_cast<int8_t>(level < 0 ? -1 : level));
+  }
+
+ private:
+  int8_t* codes_;
+};
+
+// The run's table as columns: numbers in the float block, integers (int64,
+// written as int32 and widened in place) and booleans as such, the ordered
+// Text columns as categories, the others as str.
 py::dict frameOf(MemoryTableSink& table) {
   const std::vector<TableColumn>& all = table.columns();
   FrameColumns columns(table.rowCount());
@@ -327,7 +341,8 @@ py::dict frameOf(MemoryTableSink& table) {
   }
   columns.setFloatColumns(floatNames);
   std::vector<ColumnTarget> targets(all.size());
-  std::vector<std::unique_ptr<TextColumnTarget>> texts;
+  std::vector<std::unique_ptr<TextTarget>> texts;
+  std::vector<int64_t*> widened;
   size_t floatColumn = 0;
   for (size_t i = 0; i < all.size(); ++i) {
     const TableColumn& column = all[i];
@@ -336,18 +351,20 @@ py::dict frameOf(MemoryTableSink& table) {
         targets[i].numbers = columns.floatColumn(floatColumn++);
         break;
       case ColumnType::Integer:
-        targets[i].integers = columns.addInteger32Column(column.csv.name);
+        widened.push_back(columns.addInteger64Column(column.csv.name));
+        targets[i].integers = reinterpret_cast<int32_t*>(widened.back());
         break;
       case ColumnType::Boolean:
         targets[i].integers = columns.addBooleanColumn(column.csv.name);
         break;
       case ColumnType::Text:
         if (column.ordered) {
-          targets[i].integers = columns.addCategoryColumn(column.csv.name, table.levels(i), true);
+          texts.push_back(
+              std::make_unique<CategoryTarget>(columns.addCategoryColumn(column.csv.name, table.levels(i), true)));
         } else {
           texts.push_back(std::make_unique<TextColumnTarget>(columns.addTextColumn(column.csv.name), table.levels(i)));
-          targets[i].texts = texts.back().get();
         }
+        targets[i].texts = texts.back().get();
         break;
     }
   }
@@ -356,7 +373,15 @@ py::dict frameOf(MemoryTableSink& table) {
   conventions.missingNumber = std::numeric_limits<double>::quiet_NaN();
   conventions.missingInteger = -1;
   conventions.codeBase = 0;
-  table.moveInto(targets, conventions);
+  // What the kept rows free as they are copied goes back to the system
+  // every few blocks, so that the arrays grow into it.
+  int blocks = 0;
+  table.moveInto(targets, conventions, [&] {
+    if (++blocks % 8 == 0) returnFreeMemory();
+    return false;
+  });
+  returnFreeMemory();
+  for (int64_t* column : widened) widenInPlace(column, columns.rows());
   return columns.toPython();
 }
 

@@ -1,6 +1,7 @@
 #include "frame_columns.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace py = pybind11;
 
@@ -8,11 +9,12 @@ namespace biomasse::python {
 
 namespace {
 
+// Not written here: every element is written by the filler, and a page not
+// yet written costs no memory, so that the table handed over piece by piece
+// and the arrays filled from it are never both whole in memory.
 template <typename T>
-py::array_t<T> zeroedArray(std::vector<py::ssize_t> shape) {
-  py::array_t<T> array(shape);
-  std::memset(array.mutable_data(), 0, static_cast<size_t>(array.nbytes()));
-  return array;
+py::array_t<T> emptyArray(std::vector<py::ssize_t> shape) {
+  return py::array_t<T>(shape);
 }
 
 }  // namespace
@@ -21,6 +23,18 @@ py::str utf8Str(const std::string& text) {
   PyObject* object = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
   if (!object) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(object);
+}
+
+void widenInPlace(int64_t* column, int64_t rows) {
+  // From the end: value i's 8 bytes cover the 4-byte values 2i and 2i + 1,
+  // which are widened already (or are value i itself, read first).
+  auto* bytes = reinterpret_cast<unsigned char*>(column);
+  for (int64_t i = rows - 1; i >= 0; --i) {
+    int32_t narrow = 0;
+    std::memcpy(&narrow, bytes + 4 * i, sizeof narrow);
+    const int64_t wide = narrow;
+    std::memcpy(bytes + 8 * i, &wide, sizeof wide);
+  }
 }
 
 void fillText(PyObject** column, int64_t first, int64_t count, const py::str& text) {
@@ -33,7 +47,7 @@ void fillText(PyObject** column, int64_t first, int64_t count, const py::str& te
 void FrameColumns::setFloatColumns(const std::vector<std::string>& names) {
   floatNames_ = py::list();
   for (const std::string& name : names) floatNames_.append(utf8Str(name));
-  floats_ = zeroedArray<double>({static_cast<py::ssize_t>(names.size()), static_cast<py::ssize_t>(rows_)});
+  floats_ = emptyArray<double>({static_cast<py::ssize_t>(names.size()), static_cast<py::ssize_t>(rows_)});
 }
 
 double* FrameColumns::floatColumn(size_t column) {
@@ -41,19 +55,19 @@ double* FrameColumns::floatColumn(size_t column) {
 }
 
 int64_t* FrameColumns::addInteger64Column(const std::string& name) {
-  auto array = zeroedArray<int64_t>({static_cast<py::ssize_t>(rows_)});
+  auto array = emptyArray<int64_t>({static_cast<py::ssize_t>(rows_)});
   integers_[utf8Str(name)] = array;
   return array.mutable_data();
 }
 
 int32_t* FrameColumns::addInteger32Column(const std::string& name) {
-  auto array = zeroedArray<int32_t>({static_cast<py::ssize_t>(rows_)});
+  auto array = emptyArray<int32_t>({static_cast<py::ssize_t>(rows_)});
   integers_[utf8Str(name)] = array;
   return array.mutable_data();
 }
 
 int32_t* FrameColumns::addBooleanColumn(const std::string& name) {
-  auto array = zeroedArray<int32_t>({static_cast<py::ssize_t>(rows_)});
+  auto array = emptyArray<int32_t>({static_cast<py::ssize_t>(rows_)});
   booleans_[utf8Str(name)] = array;
   return array.mutable_data();
 }
@@ -65,11 +79,12 @@ PyObject** FrameColumns::addTextColumn(const std::string& name) {
   return static_cast<PyObject**>(objects.mutable_data());
 }
 
-int32_t* FrameColumns::addCategoryColumn(const std::string& name, const std::vector<std::string>& categories,
-                                         bool ordered) {
+int8_t* FrameColumns::addCategoryColumn(const std::string& name, const std::vector<std::string>& categories,
+                                        bool ordered) {
+  if (categories.size() > 127) throw std::length_error("more categories than int8 codes");
   py::list names;
   for (const std::string& category : categories) names.append(utf8Str(category));
-  auto codes = zeroedArray<int32_t>({static_cast<py::ssize_t>(rows_)});
+  auto codes = emptyArray<int8_t>({static_cast<py::ssize_t>(rows_)});
   categories_[utf8Str(name)] = py::make_tuple(codes, names, ordered);
   return codes.mutable_data();
 }
@@ -84,7 +99,7 @@ py::dict FrameColumns::toPython() const {
   frame["order"] = order_;
   frame["rows"] = rows_;
   frame["float_names"] = floatNames_;
-  frame["floats"] = floats_.ndim() == 2 ? floats_ : zeroedArray<double>({0, static_cast<py::ssize_t>(rows_)});
+  frame["floats"] = floats_.ndim() == 2 ? floats_ : emptyArray<double>({0, static_cast<py::ssize_t>(rows_)});
   frame["integers"] = integers_;
   frame["booleans"] = booleans_;
   frame["texts"] = texts_;

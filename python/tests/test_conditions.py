@@ -188,7 +188,7 @@ def plots_2000(tmp_path_factory, plotgen):
     return data
 
 
-@pytest.mark.parametrize("megabytes", [3, 12, 30, 60])
+@pytest.mark.parametrize("megabytes", [2, 10, 25])
 def test_out_of_memory_is_memory_error(plots_2000, megabytes):
     """The long table of 2,000 plots needs about 100 MB; the process may take
     a few MB more than it has (the run's threads' stacks among them): memory
