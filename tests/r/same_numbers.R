@@ -68,8 +68,11 @@ read_back <- function(csv, classes) {
   table
 }
 
+# The factors (Gruppe, Baeume, Teil) as the CSV's texts, a missing level as
+# its empty field.
 plain <- function(df) {
   attributes(df) <- attributes(df)[c("names", "row.names", "class")]
+  df[] <- lapply(df, function(x) if (is.factor(x)) ifelse(is.na(x), "", as.character(x)) else x)
   rownames(df) <- NULL
   df
 }
