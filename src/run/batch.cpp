@@ -113,26 +113,20 @@ class BatchRun {
   // the run as a usage error (exit status 2).
   RunStatus readAreas() {
     if (options_.areasPath.empty()) return RunStatus{};
-    std::string bytes, error;
-    if (!readWholeFile(options_.areasPath, &bytes, &error)) {
-      return RunStatus::failed(messages::areaTableUnreadable(options_.areasPath, error));
-    }
-    std::vector<AreaProblem> problems;
-    AreaTable table = parseAreaTable(bytes, &problems);
-    if (!problems.empty()) {
-      std::string text;
-      for (const AreaProblem& problem : problems) {
-        text += (text.empty() ? "" : "\n") + messages::areaProblem(options_.areasPath, problem);
-      }
-      return RunStatus{2, text};
-    }
     std::vector<InputEntry> candidates = likelyTreeLists();
     std::vector<std::string> fileNames, plotNames;
     for (const InputEntry& entry : candidates) {
       fileNames.push_back(csvFileName(entry.name));
       plotNames.push_back(csvPlotName(plotNameOf(entry.name)));
     }
-    AreaAssignment assignment = assignAreas(table, fileNames, plotNames);
+    AreaTableReader table(fileNames, plotNames);
+    std::string error;
+    if (!readInPieces(options_.areasPath, [&](std::string_view piece) { table.add(piece); }, &error)) {
+      return RunStatus::failed(messages::areaTableUnreadable(options_.areasPath, error));
+    }
+    table.finish();
+    if (table.problemCount() > 0) return RunStatus{2, messages::areaProblems(options_.areasPath, table)};
+    const AreaAssignment& assignment = table.assignment();
     if (!assignment.missing.empty()) {
       std::vector<std::string> paths;
       for (size_t index : assignment.missing) {
@@ -142,6 +136,7 @@ class BatchRun {
     }
     for (size_t i = 0; i < candidates.size(); ++i) areaByName_[candidates[i].name] = assignment.areaHa[i];
     unusedAreas_ = assignment.unused;
+    unusedAreaRows_ = assignment.unusedRows;
     return RunStatus{};
   }
 
@@ -188,19 +183,22 @@ class BatchRun {
     return rows.hasTreeLines() && !rows.isTable;
   }
 
-  bool readWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+  // The file's bytes handed to take in pieces, so that memory stays bounded
+  // whatever the file's size.
+  template <typename Take>
+  bool readInPieces(const std::string& path, Take&& take, std::string* error) {
     FailureKind kind = FailureKind::File;  // any failure ends the run
     std::unique_ptr<ReadableFile> file = fs_.openForReading(path, error, &kind);
     if (!file) {
       if (error->empty()) *error = messages::notRegularFile();
       return false;
     }
-    char buffer[16 * 1024];
+    std::vector<char> buffer(256 * 1024);
     for (;;) {
-      int64_t n = file->read(buffer, sizeof buffer, error, &kind);
+      int64_t n = file->read(buffer.data(), buffer.size(), error, &kind);
       if (n < 0) return false;
       if (n == 0) return true;
-      bytes->append(buffer, static_cast<size_t>(n));
+      take(std::string_view(buffer.data(), static_cast<size_t>(n)));
     }
   }
 
@@ -228,7 +226,7 @@ class BatchRun {
       sink_.abandon();
       return RunStatus{2, messages::areasMissing(options_.areasPath, missing)};
     }
-    if (unusedAreas_ > 0) notices_.warn(messages::areasUnused(options_.areasPath, unusedAreas_));
+    if (unusedAreas_ > 0) notices_.warn(messages::areasUnused(options_.areasPath, unusedAreas_, unusedAreaRows_));
     return RunStatus{};
   }
 
@@ -562,6 +560,7 @@ class BatchRun {
   std::map<std::string, double> areaByName_;  // --flaechen: the area of each likely tree list, by entry name
   std::vector<double> areas_;                 // --flaechen: the area of each file of files_
   int64_t unusedAreas_ = 0;
+  std::vector<UnusedAreaRow> unusedAreaRows_;  // --flaechen: the first rows no file takes
   std::vector<std::string> plotNames_, csvFileNames_, csvPlotNames_;
   std::unique_ptr<AtomicFile> log_, report_, trees_;
   LocalDateTime startedAt_;
