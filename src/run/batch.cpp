@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "input/area_table.h"
@@ -576,7 +577,11 @@ class BatchRun {
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary,
                    TableSink& sink) {
   *summary = RunSummary{};
-  return BatchRun(options, system, display, summary, sink, false).run();
+  try {
+    return BatchRun(options, system, display, summary, sink, false).run();
+  } catch (const std::bad_alloc&) {
+    return RunStatus::failed(messages::runOutOfMemory());  // the run's temporary files went with it
+  }
 }
 
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary) {
@@ -584,7 +589,11 @@ RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& 
                                                   tablePath(options, system.fileSystem),
                                                   CsvTableForm{options.csvDialect, hasAreas(options)});
   *summary = RunSummary{};
-  return BatchRun(options, system, display, summary, *sink, true).run();
+  try {
+    return BatchRun(options, system, display, summary, *sink, true).run();
+  } catch (const std::bad_alloc&) {
+    return RunStatus::failed(messages::runOutOfMemory());  // the run's temporary files went with it
+  }
 }
 
 }  // namespace biomasse

@@ -6,6 +6,8 @@
 // to write to (a double-click on Windows), what a console would have shown
 // also goes into the protocol beside the program (run/transcript.h).
 #include <memory>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,7 @@ int convertTable(const biomasse::CommandLine& commandLine) {
   std::unique_ptr<FileSystem> fileSystem = makeSystemFileSystem();
   ConversionSummary summary;
   RunStatus status = convertResultTable(
-      *fileSystem, commandLine.convertTable, commandLine.run.outputPath,
+      *fileSystem, commandLine.convertTable, commandLine.run.outputPath, commandLine.run.csvDialect,
       [quiet](const std::string& text) {
         if (!quiet) writeStandardError(text + "\n");
       },
@@ -71,10 +73,7 @@ int convertTable(const biomasse::CommandLine& commandLine) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  setMessageLocale();
+int runProgram(int argc, char** argv) {
   CommandLine commandLine;
   int status = 0;
   std::vector<std::string> arguments = commandLineArguments(argc, argv);
@@ -131,4 +130,22 @@ int main(int argc, char** argv) {
   }
   display->waitForClose();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setMessageLocale();
+  // Out of memory (or a thread the system refuses) anywhere on this thread
+  // ends the program with its own message and status 1; unwinding removes
+  // the temporary files.
+  try {
+    return runProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    biomasse::writeStandardError(biomasse::messages::runOutOfMemory() + "\n");
+    return 1;
+  } catch (const std::exception&) {
+    biomasse::writeStandardError(biomasse::messages::runOutOfResources() + "\n");
+    return 1;
+  }
 }

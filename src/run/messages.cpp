@@ -609,6 +609,20 @@ std::string areasUnused(const std::string& tablePath, int64_t rows, const std::v
          (rows == 1 ? "bleibt" : "bleiben") + " unbenutzt: " + list + ".";
 }
 
+std::string runOutOfMemory() {
+  return "Fehler: Dem Programm fehlt Arbeitsspeicher; der Lauf ist abgebrochen. Eine neu geschriebene Datei "
+         "bleibt, wie sie vor dem Lauf war. Abhilfe: mehr Speicher erlauben (ulimit -v) oder weniger Threads (-j).";
+}
+std::string runOutOfResources() {
+  return "Fehler: Dem Programm fehlen Mittel des Systems (Arbeitsspeicher, Threads); es ist abgebrochen. Eine neu "
+         "geschriebene Datei bleibt, wie sie vorher war. Abhilfe: mehr erlauben (ulimit) oder weniger Threads (-j).";
+}
+std::string conversionOutOfMemory(const std::string& tablePath) {
+  return "Fehler: Dem Programm fehlt Arbeitsspeicher; die Umwandlung von " + quoted(tablePath) +
+         " ist abgebrochen. Eine fr\u00FChere Datei unter dem Namen der CSV-Datei bleibt unver\u00E4ndert. Abhilfe: "
+         "mehr Speicher erlauben (ulimit -v).";
+}
+
 std::string windowUnavailable(const WindowFailure& failure) {
   std::string reason;
   switch (failure.problem) {

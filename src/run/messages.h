@@ -167,6 +167,10 @@ std::string areaProblem(const std::string& path, const AreaProblem& problem);
 std::string areaProblems(const std::string& path, const AreaTableReader& table);
 std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths);
 std::string areasUnused(const std::string& tablePath, int64_t rows, const std::vector<UnusedAreaRow>& firstRows);
+// The run or the conversion of a table ran out of memory.
+std::string runOutOfMemory();
+std::string runOutOfResources();
+std::string conversionOutOfMemory(const std::string& tablePath);
 
 // The progress window cannot be opened (without the "Fehler: " prefix), and
 // the warning when its connection is lost during the run.
