@@ -150,8 +150,8 @@ TEST(TableConversion, AnyLineEndsAndTheSemicolonDialectGiveTheSameTable) {
   RunResult standard = runBiomasse({"--convert-table", dir.data + "/Zdatei_schreiben.txt", "-o", dir.root / "s.csv"});
   ASSERT_EQ(standard.exitStatus, 0) << standard.err;
   for (const char* name : {"cr", "mixed"}) {
-    RunResult converted = runBiomasse({"--convert-table", dir.root / (std::string(name) + ".txt"), "-o",
-                                       dir.root / (std::string(name) + ".csv")});
+    RunResult converted = runBiomasse(
+        {"--convert-table", dir.root / (std::string(name) + ".txt"), "-o", dir.root / (std::string(name) + ".csv")});
     ASSERT_EQ(converted.exitStatus, 0) << name << ": " << converted.err;
     EXPECT_TRUE(contains(converted.err, "Fertig: 66 Zeilen aus 2 L\u00E4ufen")) << name << ": " << converted.err;
     EXPECT_FALSE(contains(converted.err, "nicht \u00FCbernommen")) << name << ": " << converted.err;
@@ -187,27 +187,38 @@ TEST(TableConversion, AnOptionTheConversionIgnoresIsAUsageError) {
   ASSERT_EQ(runBiomasse({"--display", "none", "-q", dir.data}).exitStatus, 0);
   const std::string table = dir.data + "/Zdatei_schreiben.txt";
   const std::vector<std::vector<std::string>> cases = {
-      {"--flaeche", "0,25"},   {"--flaechen", "f.csv"}, {"--trees", "b.csv"},  {"--format", "csv"},
-      {"-n", "3"},             {"--max-files", "3"},    {"--precision", "double"}, {"-j", "2"},
-      {"--log", "l.txt"},      {"--report", "r.html"},  {"--carbon-fraction", "0.47"}, {"--display", "none"},
-      {"--close-when-done"},   {dir.data},
+      {"--flaeche", "0,25"},
+      {"--flaechen", "f.csv"},
+      {"--trees", "b.csv"},
+      {"--format", "csv"},
+      {"-n", "3"},
+      {"--max-files", "3"},
+      {"--precision", "double"},
+      {"-j", "2"},
+      {"--log", "l.txt"},
+      {"--report", "r.html"},
+      {"--carbon-fraction", "0.47"},
+      {"--display", "none"},
+      {"--close-when-done"},
+      {dir.data},
   };
   for (const std::vector<std::string>& option : cases) {
     std::vector<std::string> args = {"--convert-table", table, "-o", dir.root / "alt.csv"};
     args.insert(args.end(), option.begin(), option.end());
     RunResult result = runBiomasse(args);
     EXPECT_EQ(result.exitStatus, 2) << option[0] << ": " << result.err;
-    std::string named = option[0] == dir.data ? "DATA_DIR" : option[0] == "-n" ? "--max-files (-n)"
-                        : option[0] == "-j"                                       ? "--jobs (-j)"
-                        : option[0] == "--max-files"                              ? "--max-files (-n)"
-                                                                                  : option[0];
+    std::string named = option[0] == dir.data        ? "DATA_DIR"
+                        : option[0] == "-n"          ? "--max-files (-n)"
+                        : option[0] == "-j"          ? "--jobs (-j)"
+                        : option[0] == "--max-files" ? "--max-files (-n)"
+                                                     : option[0];
     EXPECT_TRUE(contains(result.err, "Fehler im Aufruf: " + named + " gilt nicht f\u00FCr --convert-table"))
         << result.err;
     EXPECT_FALSE(fileExists(dir.root / "alt.csv")) << option[0];
   }
   // What it takes: the dialect, quiet, the output.
-  RunResult taken =
-      runBiomasse({"--convert-table", table, "-q", "--csv-dialect", "standard", "-o", dir.root / "alt.csv"});
+  RunResult taken = runBiomasse(
+      {"--convert-table", table, "-q", "--csv-dialect", "standard", "-o", dir.root / "alt.csv"});
   EXPECT_EQ(taken.exitStatus, 0) << taken.err;
   RunResult help = runBiomasse({"--help"});
   EXPECT_TRUE(contains(help.out, "--csv-dialect")) << help.out;
@@ -228,8 +239,7 @@ TEST(TableConversion, BoundedMemoryUnderAnAddressSpaceLimit) {
   writeFile(big, dir.table());
   ASSERT_EQ(::truncate(big.c_str(), off_t{2} << 30), 0);
   auto limited = [&](int64_t kib, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"-c", "ulimit -v " + std::to_string(kib) + "; exec \"$0\" \"$@\"",
-                                    BIOMASSE_BINARY};
+    std::vector<std::string> all = {"-c", "ulimit -v " + std::to_string(kib) + "; exec \"$0\" \"$@\"", BIOMASSE_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     return runProgram("/bin/sh", all, work.path());
   };
@@ -241,8 +251,8 @@ TEST(TableConversion, BoundedMemoryUnderAnAddressSpaceLimit) {
 
   const std::string areas = work / "flaechen.csv";
   ASSERT_TRUE(writeLargeFile(areas, "Datei;ha\r\nPlot_00001.txt;0,25\r\n", uint64_t{1} << 30, '7', "\r\n"));
-  RunResult run = limited(1500000, {"--display", "none", "--flaechen", areas, "--format", "csv", "-o", "t.csv",
-                                    dir.data});
+  RunResult run = limited(1500000,
+                          {"--display", "none", "--flaechen", areas, "--format", "csv", "-o", "t.csv", dir.data});
   EXPECT_EQ(run.exitStatus, 2) << run.err;
   EXPECT_TRUE(contains(run.err, "Zeile 3: die Zeile ist l\u00E4nger als 1 MiB")) << run.err;
   EXPECT_LT(run.err.size(), 2000u) << "the line is not echoed whole";
@@ -257,8 +267,8 @@ TEST(TableConversion, BoundedMemoryUnderAnAddressSpaceLimit) {
   int outOfMemory = 0;
   for (int64_t kib = floor; kib <= floor + 16384; kib += 256) {
     RunResult result = limited(kib, {"--convert-table", table, "-o", "c.csv"});
-    EXPECT_TRUE(result.exitStatus == 0 || result.exitStatus == 1) << kib << " KiB: " << result.exitStatus << " "
-                                                                   << result.err;
+    EXPECT_TRUE(result.exitStatus == 0 || result.exitStatus == 1)
+        << kib << " KiB: " << result.exitStatus << " " << result.err;
     if (result.exitStatus == 1 && contains(result.err, "fehlt Arbeitsspeicher")) ++outOfMemory;
     EXPECT_TRUE(temporaryFilesOf(work / "c.csv").empty()) << kib << " KiB";
   }

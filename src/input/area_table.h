@@ -51,16 +51,16 @@ enum class AreaReading {
 AreaReading readArea(std::string_view text, double* areaHa);
 
 enum class AreaProblemKind {
-  FieldCount,    // count: the fields found
-  OpenQuote,     // a quoted field without its closing quote
-  EmptyName,     //
-  BadArea,       // text: the field as written (its start)
+  FieldCount,      // count: the fields found
+  OpenQuote,       // a quoted field without its closing quote
+  EmptyName,       //
+  BadArea,         // text: the field as written (its start)
   AreaOutOfRange,  // text: the field as written (its start)
-  TwoRows,       // text: the file's name; earlierLine: the first row that names it
-  Ambiguous,     // text: the name; files: the files it names (the first few); count: how many
-  TooLong,       // text: the line's start
-  NoHeader,      // the first line holds a name and an area (text: the name)
-  NoRows,        // line 0: the table has a header at most
+  TwoRows,         // text: the file's name; earlierLine: the first row that names it
+  Ambiguous,       // text: the name; files: the files it names (the first few); count: how many
+  TooLong,         // text: the line's start
+  NoHeader,        // the first line holds a name and an area (text: the name)
+  NoRows,          // line 0: the table has a header at most
 };
 
 struct AreaProblem {
@@ -80,10 +80,10 @@ struct UnusedAreaRow {
 
 // What the table says of the run's files.
 struct AreaAssignment {
-  std::vector<double> areaHa;            // per file; 0 when missing
-  std::vector<int64_t> line;             // per file: the row that gave its area; 0 when missing
-  std::vector<size_t> missing;           // the files without an area, in order
-  int64_t unused = 0;                    // good rows that name no file
+  std::vector<double> areaHa;             // per file; 0 when missing
+  std::vector<int64_t> line;              // per file: the row that gave its area; 0 when missing
+  std::vector<size_t> missing;            // the files without an area, in order
+  int64_t unused = 0;                     // good rows that name no file
   std::vector<UnusedAreaRow> unusedRows;  // the first UnusedRowsKept of them
 };
 

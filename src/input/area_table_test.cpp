@@ -132,23 +132,27 @@ TEST(AreaTable, RulesOfTheAreas) {
     std::string bytes;
     std::vector<std::string> files;
     std::vector<Expected> problems;
-    std::vector<double> areas = {};                // when there is no problem
-    std::vector<int64_t> unusedLines = {};         // the rows named in the warning
+    std::vector<double> areas = {};         // when there is no problem
+    std::vector<int64_t> unusedLines = {};  // the rows named in the warning
     int64_t unused = 0;
   };
   const std::string longName(300, 'x');
   const std::vector<std::string> ab = {"A", "B"};
   const std::vector<Case> cases = {
       {"smallest and largest", "Datei;ha\nA;0,0001\nB;10000\n", ab, {}, {0.0001, 10000.0}},
-      {"subnormal", "Datei;ha\nA;1e-320\nB;4.9e-324\n", ab, {{K::AreaOutOfRange, 2, "1e-320"},
-                                                             {K::AreaOutOfRange, 3, "4.9e-324"}}},
+      {"subnormal",
+       "Datei;ha\nA;1e-320\nB;4.9e-324\n",
+       ab,
+       {{K::AreaOutOfRange, 2, "1e-320"}, {K::AreaOutOfRange, 3, "4.9e-324"}}},
       {"below 1 m²", "Datei;ha\nA;0,00005\nB;1\n", ab, {{K::AreaOutOfRange, 2, "0,00005"}}},
       {"above 10,000 ha", "Datei;ha\nA;1\nB;20000\n", ab, {{K::AreaOutOfRange, 3, "20000"}}},
       {"zero area", "Datei;ha\nA;0,5\nB;0\n", ab, {{K::AreaOutOfRange, 3, "0"}}},
       {"negative area", "Datei;ha\n\nA;-1\n", ab, {{K::AreaOutOfRange, 3, "-1"}}},
       {"no number", "Datei;ha\nA;gro\xC3\x9F\n", ab, {{K::BadArea, 2, "gro\u00DF"}}},
       {"empty area", "Datei;ha\nA;\n", ab, {{K::BadArea, 2, ""}}},
-      {"a long bad value is kept cut", "Datei;ha\nA;" + longName + "\n", ab,
+      {"a long bad value is kept cut",
+       "Datei;ha\nA;" + longName + "\n",
+       ab,
        {{K::BadArea, 2, longName.substr(0, TableLines::StartKept)}}},
       {"one name twice", "Datei;ha\nA;1\nB;2\nA;3\n", ab, {{K::TwoRows, 4, "A", 0, 2}}},
       {"one name twice with one area", "Datei;ha\nA;1\nB;2\nA;1\n", ab, {{K::TwoRows, 4, "A", 0, 2}}},

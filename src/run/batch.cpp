@@ -122,7 +122,8 @@ class BatchRun {
     }
     AreaTableReader table(fileNames, plotNames);
     std::string error;
-    if (!readInPieces(options_.areasPath, [&](std::string_view piece) { table.add(piece); }, &error)) {
+    if (!readInPieces(
+            options_.areasPath, [&](std::string_view piece) { table.add(piece); }, &error)) {
       return RunStatus::failed(messages::areaTableUnreadable(options_.areasPath, error));
     }
     table.finish();

@@ -315,8 +315,9 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
                                     {"none", DisplayMode::None}}};
   values.add("--display", help.display, help.modeValue, modes.accepted(), ForRun,
              [&](const std::string& text) { return modes.read(text, &display.mode); });
-  CLI::Option* convert = values.add("--convert-table", help.convertTable, help.fileValue, messages::usageFileName(false), ForConversion,
-             [&](const std::string& text) { return readFileName(text, false, &commandLine->convertTable); });
+  CLI::Option* convert = values.add(
+      "--convert-table", help.convertTable, help.fileValue, messages::usageFileName(false), ForConversion,
+      [&](const std::string& text) { return readFileName(text, false, &commandLine->convertTable); });
   addTableFormOptions(values, run);
   values.addFlag("--close-when-done", display.closeWhenDone, help.closeWhenDone, ForRun);
   values.addFlag("-q,--quiet", display.quiet, help.quiet, ForBoth);

@@ -5,8 +5,8 @@
 // summary, and exits with the run's status. When the program has no console
 // to write to (a double-click on Windows), what a console would have shown
 // also goes into the protocol beside the program (run/transcript.h).
-#include <memory>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>

@@ -549,8 +549,9 @@ std::string areaProblem(const std::string& path, const AreaProblem& problem) {
       return where + quotedCut(problem.text) + " ist keine Fl\u00E4che in Hektar (erwartet: eine Zahl von " +
              areaBoundsText() + ", mit Komma oder Punkt, z. B. 0,25).";
     case AreaProblemKind::AreaOutOfRange:
-      return where + quotedCut(problem.text) + " ist keine Fl\u00E4che, die eine Probefl\u00E4che haben kann: " +
-             "erlaubt sind " + areaBoundsText() + ".";
+      return where + quotedCut(problem.text) +
+             " ist keine Fl\u00E4che, die eine Probefl\u00E4che haben kann: " + "erlaubt sind " + areaBoundsText() +
+             ".";
     case AreaProblemKind::TwoRows:
       return where + "die Zeilen " + std::to_string(problem.earlierLine) + " und " + std::to_string(problem.line) +
              " geben beide " + quoted(problem.text) +
