@@ -8,7 +8,8 @@
 # module); the unpacked program's tables on a copy of the bundled examples
 # equal those of BUILT_BIOMASSE (the normal build) in both precisions, apart
 # from the run-time field; with the window (on Xvfb) it loads the window
-# module and opens the picture of its own unpacked tree; lintian finds no
+# module and opens the picture of its own unpacked tree; it holds no example
+# plot and no result table (tests/package_contents_test.py); lintian finds no
 # error and no warning.
 set -euo pipefail
 deb="$1" built="$2"
@@ -89,6 +90,8 @@ elif [ "$opened" != "$(realpath "$root/usr/share/biomasse/Intern/Hintergrund.png
 fi
 [ "$(wc -l <"$scratch/fenster/Data/Zdatei_schreiben.txt")" -eq $((1 + 11 * plots)) ] ||
   fail "der Lauf mit Fenster hat nicht alle Zeilen geschrieben"
+
+tests/package_contents_test.py "$deb" || fail "das Paket enthält Beispieldaten oder eine Ergebnistabelle"
 
 lintian --fail-on error,warning --display-info "$deb" || fail "lintian meldet Fehler oder Warnungen"
 
