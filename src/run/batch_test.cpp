@@ -693,13 +693,21 @@ TEST(BatchTrees, TheSecondReadingMustGiveEveryPerTreeRowAgain) {
     for (const std::string& part : parts) out += part;
     return out;
   };
-  std::vector<std::string> swapped = lines(original), firstSwapped = lines(original), digit = lines(original),
-                           lateDigit = lines(original);
+  std::vector<std::string> swapped = lines(original), firstSwapped = lines(original), lateSwapped = lines(original),
+                           digit = lines(original), lateDigit = lines(original);
   // Lines 2 and 3 (trees of period 1 of two species groups): the sums stay
   // the same, the per-tree rows' line numbers do not.
   std::swap(swapped[2], swapped[3]);
   ASSERT_EQ(firstSwapped[1].substr(0, 6), firstSwapped[2].substr(0, 6));
   std::swap(firstSwapped[1], firstSwapped[2]);
+  // And the last two such, where only the rows' digest was kept.
+  size_t last = lateSwapped.size() - 1;
+  while (lateSwapped[last].substr(0, 6) != lateSwapped[last - 1].substr(0, 6) ||
+         lateSwapped[last][16] == lateSwapped[last - 1][16]) {
+    --last;
+  }
+  ASSERT_GT(last, lateSwapped.size() / 2);
+  std::swap(lateSwapped[last], lateSwapped[last - 1]);
   // One digit of a diameter (columns 20 to 24), early and late in the file,
   // where the rows were held and where only their digest was kept.
   digit[1][23] = digit[1][23] == '9' ? '8' : static_cast<char>(digit[1][23] + 1);
@@ -714,6 +722,7 @@ TEST(BatchTrees, TheSecondReadingMustGiveEveryPerTreeRowAgain) {
       {"unchanged", original, false},
       {"two tree lines swapped", joined(swapped), true},
       {"the first two tree lines swapped", joined(firstSwapped), true},
+      {"the last two tree lines swapped", joined(lateSwapped), true},
       {"one digit of a diameter", joined(digit), true},
       {"one digit of a diameter near the end", joined(lateDigit), true},
   };
