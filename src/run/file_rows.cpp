@@ -20,6 +20,7 @@
 #include "platform/text_encoding.h"
 #include "run/blake2b.h"
 #include "run/messages.h"
+#include "run/period_gaps.h"
 
 namespace biomasse {
 
@@ -33,6 +34,7 @@ struct RowsBuilder {
   int64_t lineCount = 0;
   int64_t treeLines = 0;  // lines of periods 1 to 11, counted or not
   std::array<Diagnostic, DiagnosticKindCount> diagnostics{};
+  std::array<int64_t, PeriodCount> firstCountedLine{};  // of each period; 0: none counted (period_gaps.h)
   const FileRowOptions& outputs;
   const bool treeRows;        // the per-tree rows wanted (into treeText, or over the budget their digest)
   std::string* treeText;      // nullptr: no per-tree rows (or no more: over the budget)
@@ -68,7 +70,9 @@ struct RowsBuilder {
     if (period >= FirstPeriod && period <= LastPeriod) {
       ++treeLines;
       if (highestPeriod <= period + 1) {
-        BasicPeriodTotals<Arith>& periodTotals = totals[static_cast<size_t>(period - FirstPeriod)];
+        const size_t index = static_cast<size_t>(period - FirstPeriod);
+        if (firstCountedLine[index] == 0) firstCountedLine[index] = lineCount;
+        BasicPeriodTotals<Arith>& periodTotals = totals[index];
         if (isSpeciesGroupCode(tree.speciesGroup)) {
           periodTotals.addTree(tree);
           if (!std::isfinite(periodTotals.tree.aboveGround) || !std::isfinite(periodTotals.tree.belowGround)) {
@@ -189,6 +193,9 @@ struct RowsBuilder {
     rows->treeDigest = digest ? digest->finish() : Blake2b::Digest{};
     rows->diagnostics = diagnostics;
     if (treeLines == 0) rows->diagnostics[DiagnosticNoTreeLines] = Diagnostic{0, 1};
+    const PeriodGaps gaps = findPeriodGaps(firstCountedLine);
+    rows->periodGaps = gaps.missing;
+    if (gaps.missing != 0) rows->diagnostics[DiagnosticPeriodGap] = Diagnostic{gaps.lineAfter, gaps.count()};
   }
 };
 

@@ -22,6 +22,8 @@
 // While it reads, the file's diagnostics are noted, each kind with the number
 // of the first line concerned (1-based, lines as line_splitter.h splits them)
 // and a count; they tell the user about the input and never change the rows.
+// A period without a counted line between two with one is a gap (its rows
+// are zeros, as the earlier program wrote them): period_gaps.h.
 #pragma once
 
 #include <array>
@@ -42,7 +44,7 @@ namespace biomasse {
 
 struct Diagnostic {
   int64_t firstLine = 0;  // 1-based; 0 for DiagnosticNoTreeLines
-  int64_t count = 0;      // lines (files for DiagnosticNoTreeLines); 0: not found
+  int64_t count = 0;      // lines (files for DiagnosticNoTreeLines, periods for DiagnosticPeriodGap); 0: not found
 };
 
 // A kind's findings over a whole run.
@@ -75,6 +77,9 @@ struct FileRows {
   std::array<RowTonnes, PeriodCount> tonnes;  // the rows' values
   bool isTable = false;                       // a table's header first: nothing else is filled
   bool treesLeftOut = false;                  // trees: over the budget, treeText empty
+  // Bit i: period FirstPeriod + i has no counted line while an earlier and
+  // a later period have one (period_gaps.h; DiagnosticPeriodGap).
+  uint32_t periodGaps = 0;
   // treesLeftOut: what the second reading must give again. The digest
   // (BLAKE2b-256) is of the text of the first treeRowsHeld per-tree rows,
   // those held until the budget ran out, and then of everything each later
