@@ -16,6 +16,7 @@
 #include "run/messages.h"
 #include "run/ordered_pipeline.h"
 #include "run/output_check.h"
+#include "run/period_gaps.h"
 
 namespace biomasse {
 
@@ -440,6 +441,9 @@ class BatchRun {
     const bool hasRows = slot.rows.hasTreeLines() || sink_.rowOptions().format == TableFormat::Legacy;
     summary_->rowsWritten += hasRows ? sink_.rowsPerFile() : 0;
     if (!slot.rows.hasTreeLines()) withoutTreeLines_.push_back(file.path);
+    if (slot.rows.periodGaps != 0) {
+      periodGaps_.push_back({file.path, PeriodGaps{slot.rows.periodGaps, 0}.periods()});
+    }
     if (!options_.reportPath.empty()) {
       if (slot.rows.hasTreeLines()) {
         reportData_.addPlot(file.name, reportValues(static_cast<size_t>(index), slot.rows.tonnes));
@@ -509,6 +513,7 @@ class BatchRun {
     facts.rowsWritten = summary_->rowsWritten;
     for (const ReportSkip& skip : reportData_.skipped) facts.skipped.push_back({skip.path, skip.reason});
     facts.withoutTreeLines = withoutTreeLines_;
+    facts.periodGaps = periodGaps_;
     facts.maxFiles = options_.maxFiles;
     facts.filesLeftOut = summary_->filesLeftOut;
     return facts;
@@ -568,6 +573,7 @@ class BatchRun {
   RunStatus failure_;                          // a failure of the per-tree file while the rows are taken
   ReadBuffer streamBuffer_;                    // the second reading of files too big to hold their per-tree rows
   std::vector<std::string> withoutTreeLines_;  // the files processed that hold no tree line, in listing order
+  std::vector<DescribedGap> periodGaps_;       // the files processed with a gap between periods, likewise
   uint32_t lastFrame_ = 0;
   int64_t shownIndex_ = -1, lastIndex_ = -1;
 };
