@@ -54,26 +54,27 @@ class ConversionSink : public TableReaderSink {
 
 // One reading of the table from its start: the rows into sink, and the CSV
 // text handed to write in pieces of about WritePiece bytes (write false ends
-// the reading). Memory stays bounded whatever the table.
+// the reading, with an output status without message). Memory stays bounded
+// whatever the table.
 RunStatus readTable(FileSystem& fs, const std::string& tablePath, ConversionSink& sink, ResultTableReader& reader,
                     const std::function<bool(std::string&, bool)>& write) {
   std::string error;
   FailureKind kind = FailureKind::File;  // any failure ends the conversion
   std::unique_ptr<ReadableFile> table = fs.openForReading(tablePath, &error, &kind);
   if (!table) {
-    return RunStatus::failed(messages::tableUnreadable(tablePath, error.empty() ? messages::notRegularFile() : error));
+    return RunStatus::input(messages::tableUnreadable(tablePath, error.empty() ? messages::notRegularFile() : error));
   }
   std::unique_ptr<char[]> buffer = std::make_unique<char[]>(ReadPiece);
   while (true) {
     int64_t got = table->read(buffer.get(), ReadPiece, &error, &kind);
-    if (got < 0) return RunStatus::failed(messages::tableUnreadable(tablePath, error));
+    if (got < 0) return RunStatus::input(messages::tableUnreadable(tablePath, error));
     if (got == 0) break;
     reader.add(std::string_view(buffer.get(), static_cast<size_t>(got)));
-    if (!write(sink.text, false)) return RunStatus{1, ""};
+    if (!write(sink.text, false)) return RunStatus::output("");
   }
   reader.finish();
-  if (reader.runs() == 0) return RunStatus::failed(messages::noResultTable(tablePath));
-  if (!write(sink.text, true)) return RunStatus{1, ""};
+  if (reader.runs() == 0) return RunStatus::input(messages::noResultTable(tablePath));
+  if (!write(sink.text, true)) return RunStatus::output("");
   return RunStatus{};
 }
 
@@ -82,7 +83,7 @@ RunStatus convert(FileSystem& fs, const std::string& tablePath, const std::strin
   // The CSV must not take the place of the table it is made from.
   std::string conflict = checkOutputs(fs, "",
                                       {{OutputRole::ConvertedTable, tablePath}, {OutputRole::Table, outputPath}});
-  if (!conflict.empty()) return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
+  if (!conflict.empty()) return RunStatus::usage(conflict);
   const bool toStandardOutput = outputPath == "-";
   // Standard output gets the text only once the table has been read whole,
   // so that a table that fails to read leaves nothing half-written there: a
@@ -99,7 +100,7 @@ RunStatus convert(FileSystem& fs, const std::string& tablePath, const std::strin
   std::unique_ptr<AtomicFile> csv;
   if (!toStandardOutput) {
     csv = fs.createAtomically(outputPath, &error);
-    if (!csv) return RunStatus::failed(messages::conversionUnwritable(outputPath, error));
+    if (!csv) return RunStatus::output(messages::conversionUnwritable(outputPath, error));
   }
   auto write = [&](std::string& text, bool all) {
     if (text.size() < WritePiece && !all) return true;
@@ -117,10 +118,10 @@ RunStatus convert(FileSystem& fs, const std::string& tablePath, const std::strin
   sink.text = csvHeaderLine(resultTableCsvColumns(), dialect);
   RunStatus status = readTable(fs, tablePath, sink, reader, write);
   if (!status.ok()) {
-    return status.message.empty() ? RunStatus::failed(messages::conversionUnwritable(outputPath, error)) : status;
+    return status.message.empty() ? RunStatus::output(messages::conversionUnwritable(outputPath, error)) : status;
   }
   sink.finish(warn);
-  if (csv && !csv->commit(&error)) return RunStatus::failed(messages::conversionUnwritable(outputPath, error));
+  if (csv && !csv->commit(&error)) return RunStatus::output(messages::conversionUnwritable(outputPath, error));
   summary->rows = sink.rows;
   summary->runs = reader.runs();
   summary->linesNotTaken = sink.linesNotTaken;
@@ -137,7 +138,7 @@ RunStatus convertResultTable(FileSystem& fs, const std::string& tablePath, const
   try {
     return convert(fs, tablePath, outputPath, dialect, warn, summary);
   } catch (const std::bad_alloc&) {
-    return RunStatus::failed(messages::conversionOutOfMemory(tablePath));
+    return RunStatus::exhausted(messages::conversionOutOfMemory(tablePath));
   }
 }
 
