@@ -148,8 +148,7 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const std::exception&) {
     biomasse::writeStandardError(
-        biomasse::messages::statusText(biomasse::RunStatus::exhausted(biomasse::messages::runOutOfResources())) +
-        "\n");
+        biomasse::messages::statusText(biomasse::RunStatus::exhausted(biomasse::messages::runOutOfResources())) + "\n");
     return 1;
   }
 }
