@@ -915,15 +915,16 @@ const HelpTexts& helpTexts() {
         "als CSV nach -o DATEI schreiben: Lauf, Zeile, Plot_Name, Periode, die 90 Werte und Laufzeit_s; jede "
         "Zeile, die keine ganze Ergebniszeile ist, wird mit ihrer Nummer gemeldet";
     t.plotArea =
-        "die Fl\u00E4che jeder Probefl\u00E4che in Hektar (z. B. 0,25): csv, long und der Bericht zeigen dann "
-        "t/ha (Spalten ..._t_ha, Flaeche_ha); die Ergebnistabelle (legacy) bleibt in Tonnen";
+        "die Fl\u00E4che jeder Probefl\u00E4che in Hektar (z. B. 0,25; " + areaBoundsText() +
+        "): csv, long und der Bericht zeigen dann t/ha (Spalten ..._t_ha, Flaeche_ha); die Ergebnistabelle (legacy) "
+        "bleibt in Tonnen";
     t.areas =
         "die Fl\u00E4che jeder Probefl\u00E4che aus einer Tabelle: Kopfzeile, dann je Zeile der Dateiname (oder "
         "der Name ohne Endung oder der Fl\u00E4chenname) und die Fl\u00E4che in ha; Semikolon oder Komma, UTF-8 "
-        "oder Windows-1252; jede Datei des Laufs braucht eine Zeile, sonst endet der Aufruf mit Status 2, bevor "
-        "etwas geschrieben wird";
+        "oder Windows-1252; jede Datei des Laufs braucht genau eine Zeile (ein Name, der zu mehreren Dateien passt, ist "
+        "ein Fehler), sonst endet der Aufruf mit Status 2, bevor etwas geschrieben wird";
     t.csvDialect =
-        "Form der CSV-Dateien (csv, long, --trees): standard (Vorgabe; Komma, Dezimalpunkt, f\u00FCr R und "
+        "Form der CSV-Dateien (csv, long, --trees, --convert-table): standard (Vorgabe; Komma, Dezimalpunkt, f\u00FCr R und "
         "pandas) oder semikolon (Semikolon, Dezimalkomma, UTF-8 mit BOM, nicht endliche Werte als #ZAHL!: "
         "deutsches Excel und LibreOffice lesen die Werte als Zahlen)";
     return t;
