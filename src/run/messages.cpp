@@ -921,11 +921,11 @@ const HelpTexts& helpTexts() {
     t.areas =
         "die Fl\u00E4che jeder Probefl\u00E4che aus einer Tabelle: Kopfzeile, dann je Zeile der Dateiname (oder "
         "der Name ohne Endung oder der Fl\u00E4chenname) und die Fl\u00E4che in ha; Semikolon oder Komma, UTF-8 "
-        "oder Windows-1252; jede Datei des Laufs braucht genau eine Zeile (ein Name, der zu mehreren Dateien passt, ist "
-        "ein Fehler), sonst endet der Aufruf mit Status 2, bevor etwas geschrieben wird";
+        "oder Windows-1252; jede Datei des Laufs braucht genau eine Zeile (ein Name, der zu mehreren Dateien passt, "
+        "ist ein Fehler), sonst endet der Aufruf mit Status 2, bevor etwas geschrieben wird";
     t.csvDialect =
-        "Form der CSV-Dateien (csv, long, --trees, --convert-table): standard (Vorgabe; Komma, Dezimalpunkt, f\u00FCr R und "
-        "pandas) oder semikolon (Semikolon, Dezimalkomma, UTF-8 mit BOM, nicht endliche Werte als #ZAHL!: "
+        "Form der CSV-Dateien (csv, long, --trees, --convert-table): standard (Vorgabe; Komma, Dezimalpunkt, f\u00FCr "
+        "R und pandas) oder semikolon (Semikolon, Dezimalkomma, UTF-8 mit BOM, nicht endliche Werte als #ZAHL!: "
         "deutsches Excel und LibreOffice lesen die Werte als Zahlen)";
     return t;
   }();
