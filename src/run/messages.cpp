@@ -557,8 +557,7 @@ std::string areaProblem(const std::string& path, const AreaProblem& problem) {
              areaBoundsText() + ", mit Komma oder Punkt, z. B. 0,25).";
     case AreaProblemKind::AreaOutOfRange:
       return where + quotedCut(problem.text) +
-             " ist keine Fl\u00E4che, die eine Probefl\u00E4che haben kann: " + "erlaubt sind " + areaBoundsText() +
-             ".";
+             " ist keine Fl\u00E4che, die eine Probefl\u00E4che haben kann: erlaubt sind " + areaBoundsText() + ".";
     case AreaProblemKind::TwoRows:
       return where + "die Zeilen " + std::to_string(problem.earlierLine) + " und " + std::to_string(problem.line) +
              " geben beide " + quoted(problem.text) +
