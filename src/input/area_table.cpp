@@ -98,7 +98,7 @@ std::string_view withoutExtension(std::string_view name) {
 
 }  // namespace
 
-AreaReading readArea(std::string_view text, double* areaHa) {
+AreaReading readAreaText(std::string_view text, double* areaHa) {
   text = trimmed(text);
   std::string number(text);
   size_t marks = 0;
@@ -170,7 +170,7 @@ void AreaTableReader::takeLine(const TableLine& tableLine) {
     separator_ = line.find(';') != std::string_view::npos ? ';' : ',';
     double area = 0;
     if (splitFields(line, separator_, &fields) && fields.size() == 2 &&
-        readArea(fields[1], &area) != AreaReading::NoNumber) {
+        readAreaText(fields[1], &area) != AreaReading::NoNumber) {
       problem({AreaProblemKind::NoHeader, lineNumber, shortened(fields[0])});
     }
     return;
@@ -193,7 +193,7 @@ void AreaTableReader::takeRow(const std::string& name, std::string_view areaText
     problem({AreaProblemKind::EmptyName, line, ""});
     good = false;
   }
-  switch (readArea(areaText, &area)) {
+  switch (readAreaText(areaText, &area)) {
     case AreaReading::Area:
       break;
     case AreaReading::NoNumber:

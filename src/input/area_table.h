@@ -47,8 +47,10 @@ enum class AreaReading {
   OutOfRange,  // a number, but no area a plot may have (0, negative, subnormal, too small or too large)
 };
 
-// One area as written (in the table or after --flaeche).
-AreaReading readArea(std::string_view text, double* areaHa);
+// One area as written (in the table or after --flaeche), and whether it is
+// one a plot may have (*areaHa is set only then).
+AreaReading readAreaText(std::string_view text, double* areaHa);
+inline bool readArea(std::string_view text, double* areaHa) { return readAreaText(text, areaHa) == AreaReading::Area; }
 
 enum class AreaProblemKind {
   FieldCount,      // count: the fields found

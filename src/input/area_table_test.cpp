@@ -74,7 +74,8 @@ TEST(AreaTable, ReadsAreasWithEitherDecimalMarkWithinTheBounds) {
   };
   for (const Case& c : cases) {
     double area = -1;
-    EXPECT_EQ(readArea(c.text, &area), c.reading) << c.text;
+    EXPECT_EQ(readAreaText(c.text, &area), c.reading) << c.text;
+    EXPECT_EQ(readArea(c.text, &area), c.reading == R::Area) << c.text;
     if (c.reading == R::Area) {
       EXPECT_EQ(area, c.area) << c.text;
     }

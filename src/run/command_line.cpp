@@ -242,7 +242,7 @@ bool asksForHelpTheWindowsWay(int argc, char** argv) {
 void addTableFormOptions(ValueOptions& values, RunOptions& run) {
   const messages::HelpTexts& help = messages::helpTexts();
   values.add("--flaeche", help.plotArea, help.areaValue, messages::usageArea(), ForRun,
-             [&](const std::string& text) { return readArea(text, &run.plotAreaHa) == AreaReading::Area; });
+             [&](const std::string& text) { return readArea(text, &run.plotAreaHa); });
   values.add("--flaechen", help.areas, help.fileValue, messages::usageFileName(false), ForRun,
              [&](const std::string& text) { return readFileName(text, false, &run.areasPath); });
   const Choices<CsvDialect> dialects{{{std::string(csvDialectName(CsvDialect::Standard)), CsvDialect::Standard},
