@@ -33,7 +33,7 @@ TEST(ParentDirectory, KeepsTheRootWhole) {
     const char* parent;
   };
   const Case cases[] = {
-      {"out/t.csv", "out"},     {"/a/b/c.txt", "/a/b"}, {"/t.csv", "/"},  {"t.csv", "."},
+      {"out/t.csv", "out"},  {"/a/b/c.txt", "/a/b"},    {"/t.csv", "/"},    {"t.csv", "."},
       {"C:\\t.csv", "C:\\"}, {"C:\\D\\t.csv", "C:\\D"}, {"a\\b/c", "a\\b"},
   };
   for (const Case& c : cases) EXPECT_EQ(parentDirectory(c.path), c.parent) << c.path;

@@ -128,8 +128,8 @@ class BatchRun {
   }
 
   void choose() {
-    selection_ = chooseInputs(fs_, options_.dataDir, names_, options_.maxFiles,
-                              std::min(4, std::max(1, options_.jobs)), ownFiles_);
+    selection_ = chooseInputs(fs_, options_.dataDir, names_, options_.maxFiles, std::min(4, std::max(1, options_.jobs)),
+                              ownFiles_);
   }
 
   // The area table, read and checked before anything is created: every

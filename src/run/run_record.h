@@ -58,7 +58,7 @@ class RunRecord {
   const RunOptions& options_;
   RunSummary& summary_;
   const bool keepsReport_;
-  ReportData report_;  // the skipped entries and files left out also without a log and a report
+  ReportData report_;                          // the skipped entries and files left out also without a log and a report
   std::vector<std::string> withoutTreeLines_;  // the files processed that hold no tree line, in listing order
   LocalDateTime startedAt_;
   std::unique_ptr<AtomicFile> log_, reportFile_;
