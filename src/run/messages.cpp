@@ -295,6 +295,11 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
       found += filesText(total.files) + " ohne Baumzeile der Perioden 1 bis 11";
       continue;
     }
+    if (kind == DiagnosticPeriodGap) {
+      found += filesText(total.files) + (total.files == 1 ? " mit L\u00FCcke" : " mit L\u00FCcken") +
+               " zwischen Perioden";
+      continue;
+    }
     found += linesText(total.lines);
     switch (kind) {
       case DiagnosticUnknownSpecies:
@@ -314,12 +319,12 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
 }
 
 std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
-                                          int64_t warnings, const std::string& details) {
+                                          int64_t warnings, const std::string& details, int64_t gapFiles) {
   std::vector<std::string> lines;
   lines.push_back("Verarbeitet: " + filesText(files));
   lines.push_back("\u00DCbersprungen: " + std::to_string(skipped) + "   Ausgelassen (mehr als " +
                   std::to_string(maxFiles) + "): " + std::to_string(leftOut));
-  lines.push_back("Warnungen: " + std::to_string(warnings));
+  lines.push_back("Warnungen: " + std::to_string(warnings) + periodGapOutcome(gapFiles));
   lines.push_back("Details: " + details);
   return lines;
 }
@@ -347,6 +352,7 @@ std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagn
              firstLineText(n, found.firstLine) + ").";
     case DiagnosticPassedOver:
       return passedOverLines(path, n, found.firstLine);
+    case DiagnosticPeriodGap:  // the periods are the file's: RunNotices says it (periodGapWarning)
     case DiagnosticNoTreeLines:
     case DiagnosticKindCount:
       break;
@@ -369,6 +375,8 @@ std::string diagnosticKindName(DiagnosticKind kind) {
       return "Biomasse keine endliche Zahl";
     case DiagnosticPassedOver:
       return "hinter einer sp\u00E4teren Periode";
+    case DiagnosticPeriodGap:
+      return "L\u00FCcke zwischen Perioden";
     case DiagnosticNoTreeLines:
     case DiagnosticKindCount:
       break;
@@ -842,6 +850,36 @@ const HelpTexts& helpTexts() {
     return t;
   }();
   return texts;
+}
+
+namespace {
+// "5", "5 und 6", "3, 4, 7 und 8".
+std::string periodList(const std::vector<int>& periods) {
+  std::string text;
+  for (size_t i = 0; i < periods.size(); ++i) {
+    if (i > 0) text += i + 1 == periods.size() ? " und " : ", ";
+    text += std::to_string(periods[i]);
+  }
+  return text;
+}
+}  // namespace
+
+std::string periodGapWarning(const std::string& path, const std::vector<int>& periods, int64_t lineAfter) {
+  const bool one = periods.size() == 1;
+  return "Warnung: " + quoted(path) + ": " + (one ? "Periode " : "Perioden ") + periodList(periods) +
+         (one ? " hat" : " haben") +
+         " keine gez\u00E4hlte Baumzeile, fr\u00FChere und sp\u00E4tere Perioden haben welche (L\u00FCcke zwischen "
+         "Perioden; die "
+         "Periode nach der " +
+         (one ? "" : "ersten ") + "L\u00FCcke beginnt in Zeile " + std::to_string(lineAfter) + "); " +
+         (one ? "ihre Zeile in der Ergebnistabelle ist" : "ihre Zeilen in der Ergebnistabelle sind") + " 0.";
+}
+std::string periodGapNote(const std::vector<int>& periods) {
+  return "L\u00FCcke zwischen Perioden: " + periodList(periods) + " ohne gez\u00E4hlte Baumzeile";
+}
+std::string periodGapOutcome(int64_t files) {
+  if (files == 0) return "";
+  return " (" + filesText(files) + " mit Periodenl\u00FCcke)";
 }
 
 }  // namespace biomasse::messages

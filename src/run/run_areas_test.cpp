@@ -40,7 +40,8 @@ struct AreaFixture {
 
   AreaFixture() {
     fs.addDirectory("Data");
-    for (int i = 1; i <= 5; ++i) fs.addFile("Data/Plot_" + std::to_string(i) + ".txt", plotgen::generatePlot(static_cast<uint64_t>(i), {}));
+    for (int i = 1; i <= 5; ++i)
+      fs.addFile("Data/Plot_" + std::to_string(i) + ".txt", plotgen::generatePlot(static_cast<uint64_t>(i), {}));
     fs.addFile("flaechen.csv", AreaTable);
     options.areasPath = "flaechen.csv";
     options.jobs = 1;
@@ -123,8 +124,9 @@ TEST(RunAreas, TheTablesProblemsUnreadableTableAndUnusedRows) {
   RunSummary summary;
   RunNotices notices(display, summary.warnings, summary.diagnostics, nullptr);
   areas.warnOfUnusedRows(notices);
-  EXPECT_EQ(display.messages, std::vector<std::string>{"Warnung: 1 Zeile der Fl\u00E4chentabelle \u201Eflaechen.csv\u201C "
-                                                       "geh\u00F6rt zu keiner Datei dieses Laufs und bleibt unbenutzt."});
+  EXPECT_EQ(display.messages,
+            std::vector<std::string>{"Warnung: 1 Zeile der Fl\u00E4chentabelle \u201Eflaechen.csv\u201C "
+                                     "geh\u00F6rt zu keiner Datei dieses Laufs und bleibt unbenutzt."});
   EXPECT_EQ(summary.warnings, 1);
 }
 

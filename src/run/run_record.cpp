@@ -3,6 +3,7 @@
 #include "output/report_log.h"
 #include "output/report_page.h"
 #include "run/messages.h"
+#include "run/period_gaps.h"
 
 namespace biomasse {
 
@@ -41,6 +42,7 @@ void RunRecord::processed(const InputEntry& file, const FileRows& rows, int64_t 
   ++summary_.filesProcessed;
   summary_.rowsWritten += rowsAdded;
   if (!rows.hasTreeLines()) withoutTreeLines_.push_back(file.path);
+  if (rows.periodGaps != 0) periodGaps_.push_back({file.path, PeriodGaps{rows.periodGaps, 0}.periods()});
   if (options_.reportPath.empty()) return;
   if (rows.hasTreeLines()) {
     report_.addPlot(file.name, reportValues);
@@ -59,6 +61,7 @@ RunFacts RunRecord::facts(FileSystem& fs) const {
   facts.rowsWritten = summary_.rowsWritten;
   for (const ReportSkip& skip : report_.skipped) facts.skipped.push_back({skip.path, skip.reason});
   facts.withoutTreeLines = withoutTreeLines_;
+  facts.periodGaps = periodGaps_;
   facts.maxFiles = options_.maxFiles;
   facts.filesLeftOut = summary_.filesLeftOut;
   return facts;

@@ -1,8 +1,8 @@
 // The run's record: what the log (--log), the report (--report) and the CSV
 // table's description (.json) tell of the run, gathered once as it goes:
 // when it started, the files processed (and their values for the report),
-// the entries skipped with their reasons, the files without tree lines, the
-// tree lists left out beyond --max-files, the diagnostics (through
+// the entries skipped with their reasons, the files without tree lines and
+// those with a gap between periods, the tree lists left out beyond --max-files, the diagnostics (through
 // RunNotices), whether the values are per hectare, the precision. The counts
 // go into the caller's RunSummary, which the end screen shows.
 //
@@ -60,6 +60,7 @@ class RunRecord {
   const bool keepsReport_;
   ReportData report_;                          // the skipped entries and files left out also without a log and a report
   std::vector<std::string> withoutTreeLines_;  // the files processed that hold no tree line, in listing order
+  std::vector<DescribedGap> periodGaps_;       // the files processed with a gap between periods, likewise
   LocalDateTime startedAt_;
   std::unique_ptr<AtomicFile> log_, reportFile_;
 };

@@ -35,6 +35,7 @@ TEST(RunRecord, TellsEveryFileOnceInTheFactsAndTheLog) {
   record.skipped("Data/t.txt", "eine Ergebnistabelle");
   FileRows withTrees, without;
   without.diagnostics[DiagnosticNoTreeLines].count = 1;
+  withTrees.periodGaps = 1u << 4;
   record.processed({"a.txt", "Data/a.txt", {}}, withTrees, 11, PlotTonnes{});
   record.processed({"b.txt", "Data/b.txt", {}}, without, 11, PlotTonnes{});
 
@@ -51,6 +52,8 @@ TEST(RunRecord, TellsEveryFileOnceInTheFactsAndTheLog) {
   EXPECT_EQ(facts.skipped[0].path, "Data/ordner");
   EXPECT_EQ(facts.skipped[1].reason, "eine Ergebnistabelle");
   EXPECT_EQ(facts.withoutTreeLines, std::vector<std::string>{"Data/b.txt"});
+  ASSERT_EQ(facts.periodGaps.size(), 1u);
+  EXPECT_EQ(facts.periodGaps[0].path, "Data/a.txt");
   EXPECT_EQ(facts.startedAt.year, 2024);
 
   EXPECT_FALSE(fs.exists("hinweise.txt")) << "in place only once written";
