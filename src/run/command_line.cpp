@@ -308,12 +308,12 @@ bool parseCommandLineWith(int argc, char** argv, CommandLine* commandLine, int* 
   addTableFormOptions(values, run);
   app.add_flag("--close-when-done", display.closeWhenDone, help.closeWhenDone)->disable_flag_override();
   app.add_flag("-q,--quiet", display.quiet, help.quiet)->disable_flag_override();
-  if (readDefinition) {
-    readDefinition(app);
-    return false;
-  }
 
   try {
+    if (readDefinition) {  // the definition only, no parse
+      readDefinition(app);
+      return false;
+    }
     if (asksForHelpTheWindowsWay(argc, argv)) throw CLI::CallForHelp();
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
