@@ -8,8 +8,8 @@ namespace biomasse {
 namespace {
 
 constexpr std::array<uint64_t, 8> InitialState = {0x6A09E667F3BCC908, 0xBB67AE8584CAA73B, 0x3C6EF372FE94F82B,
-                                                   0xA54FF53A5F1D36F1, 0x510E527FADE682D1, 0x9B05688C2B3E6C1F,
-                                                   0x1F83D9ABFB41BD6B, 0x5BE0CD19137E2179};
+                                                  0xA54FF53A5F1D36F1, 0x510E527FADE682D1, 0x9B05688C2B3E6C1F,
+                                                  0x1F83D9ABFB41BD6B, 0x5BE0CD19137E2179};
 
 // The message word order of each round (rounds 10 and 11 repeat rows 0 and 1).
 constexpr uint8_t Sigma[10][16] = {
@@ -56,7 +56,7 @@ void Blake2b::compress(const uint8_t* block, bool last) {
   v[12] ^= countLow_;
   v[13] ^= countHigh_;
   if (last) v[14] = ~v[14];
-  // Unrolled, each round with its word order known, about a third faster.
+    // Unrolled, each round with its word order known, about a third faster.
 #pragma GCC unroll 12
   for (int round = 0; round < 12; ++round) {
     const uint8_t* s = Sigma[round % 10];

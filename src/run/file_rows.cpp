@@ -1,8 +1,8 @@
 #include "run/file_rows.h"
 
 #include <algorithm>
-#include <climits>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
