@@ -48,7 +48,8 @@ RunStatus RunAreas::assign(const std::vector<InputEntry>& files) {
   }
   AreaTableReader table(fileNames, plotNames);
   std::string error;
-  if (!readInPieces(fs_, options_.areasPath, [&](std::string_view piece) { table.add(piece); }, &error)) {
+  if (!readInPieces(
+          fs_, options_.areasPath, [&](std::string_view piece) { table.add(piece); }, &error)) {
     return RunStatus::input(messages::areaTableUnreadable(options_.areasPath, error));
   }
   table.finish();

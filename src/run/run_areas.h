@@ -54,8 +54,8 @@ class RunAreas {
 
   FileSystem& fs_;
   const RunOptions& options_;
-  std::vector<double> areas_;  // --flaechen: per file of the selection
-  int64_t unused_ = 0;         // --flaechen: rows that no file takes
+  std::vector<double> areas_;              // --flaechen: per file of the selection
+  int64_t unused_ = 0;                     // --flaechen: rows that no file takes
   std::vector<UnusedAreaRow> unusedRows_;  // --flaechen: the first of them
 };
 
