@@ -121,6 +121,10 @@ TEST(TableConversion, AFailedConversionLeavesTheEarlierFileAsItWas) {
     EXPECT_EQ(readFile(dir / "alt.csv"), "earlier\r\n") << c.table;
     EXPECT_TRUE(temporaryFilesOf(dir / "alt.csv").empty()) << c.table;
   }
+  // To standard output: nothing at all when the table is none.
+  RunResult toOutput = runBiomasse({"--convert-table", dir / "plot.txt", "-o", "-"});
+  EXPECT_EQ(toOutput.exitStatus, 1);
+  EXPECT_EQ(toOutput.out, "") << "nothing half-written on standard output";
   RunResult usage = runBiomasse({"--convert-table", dir / "plot.txt"});
   EXPECT_EQ(usage.exitStatus, 2);
   EXPECT_TRUE(contains(usage.err, "-o DATEI")) << usage.err;
@@ -157,6 +161,9 @@ TEST(TableConversion, AnyLineEndsAndTheSemicolonDialectGiveTheSameTable) {
     EXPECT_FALSE(contains(converted.err, "nicht \u00FCbernommen")) << name << ": " << converted.err;
     EXPECT_EQ(readFile(dir.root / (std::string(name) + ".csv")), readFile(dir.root / "s.csv")) << name;
   }
+  RunResult toOutput = runBiomasse({"--convert-table", dir.root / "cr.txt", "-o", "-", "-q"});
+  EXPECT_EQ(toOutput.exitStatus, 0) << toOutput.err;
+  EXPECT_EQ(toOutput.out, readFile(dir.root / "s.csv")) << "standard output, from the second reading";
   RunResult semicolon = runBiomasse(
       {"--convert-table", dir.root / "mixed.txt", "-o", dir.root / "semi.csv", "--csv-dialect", "semikolon", "-q"});
   ASSERT_EQ(semicolon.exitStatus, 0) << semicolon.err;
