@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "build_info.h"
@@ -136,18 +137,21 @@ int runProgram(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   setMessageLocale();
-  // Out of memory (or a thread the system refuses) anywhere on this thread
-  // ends the program with its own message and status 1; unwinding removes
-  // the temporary files.
+  // Out of memory, a thread the system refuses, or any other exception on
+  // this thread ends the program with its own message and status 1;
+  // unwinding removes the temporary files.
   try {
     return runProgram(argc, argv);
   } catch (const std::bad_alloc&) {
     biomasse::writeStandardError(
         biomasse::messages::statusText(biomasse::RunStatus::exhausted(biomasse::messages::runOutOfMemory())) + "\n");
     return 1;
-  } catch (const std::exception&) {
+  } catch (const std::system_error&) {
     biomasse::writeStandardError(
         biomasse::messages::statusText(biomasse::RunStatus::exhausted(biomasse::messages::runOutOfResources())) + "\n");
+    return 1;
+  } catch (const std::exception& e) {
+    biomasse::writeStandardError(biomasse::messages::error(biomasse::messages::internalError(e.what())) + "\n");
     return 1;
   }
 }

@@ -624,6 +624,10 @@ std::string runOutOfResources() {
   return "Dem Programm fehlen Mittel des Systems (Arbeitsspeicher, Threads); es ist abgebrochen. Eine neu "
          "geschriebene Datei bleibt, wie sie vorher war. Abhilfe: mehr erlauben (ulimit) oder weniger Threads (-j).";
 }
+std::string internalError(const std::string& what) {
+  return "Interner Fehler des Programms (" + quotedCut(what) +
+         "); es ist abgebrochen. Eine neu geschriebene Datei bleibt, wie sie vorher war. Bitte melden.";
+}
 std::string conversionOutOfMemory(const std::string& tablePath) {
   return "Dem Programm fehlt Arbeitsspeicher; die Umwandlung von " + quoted(tablePath) +
          " ist abgebrochen. Eine fr\u00FChere Datei unter dem Namen der CSV-Datei bleibt unver\u00E4ndert. Abhilfe: "

@@ -172,6 +172,7 @@ std::string areasUnused(const std::string& tablePath, int64_t rows, const std::v
 // The run or the conversion of a table ran out of memory.
 std::string runOutOfMemory();
 std::string runOutOfResources();
+std::string internalError(const std::string& what);
 std::string conversionOutOfMemory(const std::string& tablePath);
 
 // The progress window cannot be opened (without the "Fehler: " prefix), and
