@@ -3,7 +3,8 @@
 # "R CMD check --as-cran" on two cores (no ERROR, no WARNING allowed; the
 # NOTEs expected here are listed in docs/r-and-pandas.md), which installs it
 # and runs its testthat tests (with NOT_CRAN=true, so the interrupt test
-# too); then, against the library the check installed, the package's stored
+# too), having checked that only the tracked example plots are in it; then,
+# against the library the check installed, the package's stored
 # expected tables against the program's of today (script/update-r-fixtures),
 # its numbers bit for bit against the program's on the examples and
 # generated plots (tests/r/same_numbers.R), and Ctrl+C in run_batch and
@@ -24,6 +25,8 @@ fi
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 tarball="$("$source_dir/script/build-r-package" "$scratch/dist" | tail -n 1)"
+# The tracked example plots, not what a run left beside them; no stray file.
+"$source_dir/tests/package_contents_test.py" "$tarball"
 
 echo "r_package_test: R CMD check --as-cran $(basename "$tarball")"
 start=$(date +%s)
@@ -54,7 +57,8 @@ fi
 
 cd "$source_dir"
 echo "r_package_test: dieselben Zahlen wie das Programm"
-Rscript --vanilla tests/r/same_numbers.R "$build_dir/biomasse" "$build_dir/biomasse-plotgen" examples/Data \
+script/example-plots "$scratch/Beispiele"
+Rscript --vanilla tests/r/same_numbers.R "$build_dir/biomasse" "$build_dir/biomasse-plotgen" "$scratch/Beispiele" \
   "$library" /usr/bin/python3
 echo "r_package_test: Strg+C hält run_batch und read_result_table an"
 Rscript --vanilla tests/r/interrupt.R "$build_dir/biomasse" "$build_dir/biomasse-plotgen" "$library"
