@@ -78,7 +78,7 @@ TEST(Arguments, TakeAreasAsTheCommandLineDoes) {
     EXPECT_EQ(checkArea("areas", good, &area), "") << good;
     EXPECT_EQ(area, good);
   }
-  for (double bad : {0.0, -1.0, Inf, NaN, -0.0}) {
+  for (double bad : {0.0, -1.0, Inf, NaN, -0.0, 1e-5, 1e5}) {
     double area = 7;
     std::string message = checkArea("areas", bad, &area);
     EXPECT_EQ(message.rfind("areas erwartet eine Fl\u00E4che in Hektar", 0), 0u) << bad << ": " << message;
@@ -110,15 +110,16 @@ TEST(Arguments, TakeAreasAsTheCommandLineDoes) {
 
 TEST(Arguments, AreasByNameMakeATableThatReadsBackAsGiven) {
   std::vector<std::pair<std::string, double>> areas = {
-      {"Plot_1.txt", 0.1}, {"Plot \"2\"; neu", 1.0 / 3.0}, {"Fl\u00E4che, S\u00FCd", 12.5}};
-  std::vector<AreaProblem> problems;
-  AreaTable table = parseAreaTable(areaTableText(areas), &problems);
-  EXPECT_TRUE(problems.empty());
-  ASSERT_EQ(table.entries.size(), areas.size());
-  for (size_t i = 0; i < areas.size(); ++i) {
-    EXPECT_EQ(table.entries[i].name, areas[i].first);
-    EXPECT_EQ(table.entries[i].areaHa, areas[i].second);
-  }
+      {"Plot_1.txt", 0.1}, {"Plot \"2\"; neu", 1.0 / 3.0}, {"Fl\u00E4che, S\u00FCd", 12.5}, {"Klein", 0.0001}};
+  std::vector<std::string> names;
+  for (const auto& [name, area] : areas) names.push_back(name);
+  AreaTableReader reader(names, names);
+  reader.add(areaTableText(areas));
+  reader.finish();
+  EXPECT_EQ(reader.problemCount(), 0);
+  ASSERT_EQ(reader.assignment().areaHa.size(), areas.size());
+  for (size_t i = 0; i < areas.size(); ++i) EXPECT_EQ(reader.assignment().areaHa[i], areas[i].second) << i;
+  EXPECT_TRUE(reader.assignment().missing.empty());
 }
 
 }  // namespace

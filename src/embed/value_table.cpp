@@ -14,16 +14,40 @@ namespace biomasse {
 
 namespace {
 
-// Rows are kept in blocks of about a megabyte, each its own allocation, so
-// that moveInto can give each back as soon as it is copied.
+// Rows are kept in blocks, each its own allocation, so that moveInto can give
+// each back as soon as it is copied. A block is larger than the largest
+// request a C library serves from its heap (glibc: 32 MB at most, however
+// its threshold moves), so it is a mapping of its own that goes back to the
+// system when freed, rather than heap that stays with the process; its pages
+// count only once they are written, so a small run pays for what it keeps.
+constexpr size_t BlockBytes = size_t{40} << 20;
 using PlotValues = std::array<RowTonnes, PeriodCount>;
-constexpr size_t PlotsPerBlock = (size_t{1} << 20) / sizeof(PlotValues) + 1;
+constexpr size_t PlotsPerBlock = BlockBytes / sizeof(PlotValues);
 
+// A per-tree row as kept: what its columns need, packed (the diameter and
+// height are single-precision values as read).
 struct KeptTree {
+  double ag = 0, bg = 0;
+  int64_t lineNumber = 0;
   int32_t file = 0;  // index into the kept files
-  TreeRow row;
+  int32_t period = 0, species = 0, fst = 0, dead = 0;
+  float diameter = 0, height = 0;
+  int8_t notCounted = -1;
+
+  KeptTree(int32_t fileIndex, const TreeRow& row)
+      : ag(row.ag),
+        bg(row.bg),
+        lineNumber(row.lineNumber),
+        file(fileIndex),
+        period(row.line.period),
+        species(row.line.speciesGroup),
+        fst(row.line.fstFlag),
+        dead(row.line.deadFlag),
+        diameter(static_cast<float>(row.line.diameter)),
+        height(static_cast<float>(row.line.height)),
+        notCounted(static_cast<int8_t>(row.notCounted)) {}
 };
-constexpr size_t TreesPerBlock = (size_t{1} << 20) / sizeof(KeptTree) + 1;
+constexpr size_t TreesPerBlock = BlockBytes / sizeof(KeptTree);
 
 // A value as a reader of its CSV text gets it: every NaN is the quiet NaN.
 double asWritten(double value) { return std::isnan(value) ? std::numeric_limits<double>::quiet_NaN() : value; }
@@ -152,7 +176,7 @@ bool MemoryTableSink::take(const SinkFile& file) {
       if (kept.trees.empty() || kept.trees.back().size() == TreesPerBlock) {
         kept.trees.emplace_back().reserve(TreesPerBlock);
       }
-      kept.trees.back().push_back(KeptTree{index, row});
+      kept.trees.back().emplace_back(index, row);
     }
     kept.rows += static_cast<int64_t>(file.rows.treeRows.size());
     return true;
@@ -230,22 +254,20 @@ bool MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
                        &bg = column("Bg_kg");
     for (std::vector<KeptTree>& block : kept.trees) {
       if (stopped()) return false;
-      for (const KeptTree& tree : block) {
-        const TreeRow& r = tree.row;
+      for (const KeptTree& r : block) {
         const bool counted = r.notCounted < 0;
-        fillText(file, row, 1, tree.file, conventions);
+        fillText(file, row, 1, r.file, conventions);
         if (line.integers) {
           line.integers[row] = r.lineNumber <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(r.lineNumber)
                                                                                    : conventions.missingInteger;
         }
-        if (period.integers) period.integers[row] = r.line.period;
-        if (species.integers) species.integers[row] = r.line.speciesGroup;
-        fillText(group, row, 1, treeCsvGroupName(r.line.speciesGroup).empty() ? -1 : r.line.speciesGroup - 1,
-                 conventions);
-        if (diameter.numbers) diameter.numbers[row] = csvSingleValue(static_cast<float>(r.line.diameter));
-        if (height.numbers) height.numbers[row] = csvSingleValue(static_cast<float>(r.line.height));
-        if (fst.integers) fst.integers[row] = r.line.fstFlag;
-        if (dead.integers) dead.integers[row] = r.line.deadFlag;
+        if (period.integers) period.integers[row] = r.period;
+        if (species.integers) species.integers[row] = r.species;
+        fillText(group, row, 1, treeCsvGroupName(r.species).empty() ? -1 : r.species - 1, conventions);
+        if (diameter.numbers) diameter.numbers[row] = csvSingleValue(r.diameter);
+        if (height.numbers) height.numbers[row] = csvSingleValue(r.height);
+        if (fst.integers) fst.integers[row] = r.fst;
+        if (dead.integers) dead.integers[row] = r.dead;
         if (counts.integers) counts.integers[row] = counted ? 1 : 0;
         fillText(reason, row, 1, counted ? 0 : r.notCounted + 1, conventions);
         if (ag.numbers) ag.numbers[row] = counted ? asWritten(r.ag) : conventions.missingNumber;

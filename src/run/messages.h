@@ -76,10 +76,11 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
                     const std::array<DiagnosticTotal, DiagnosticKindCount>& diagnostics = {});
 
 // The window's end screen below "Fertig...": files processed, skipped and
-// left out beyond maxFiles, warnings, and where the details are (details:
-// a path, or one of the places below).
+// left out beyond maxFiles, warnings (and of them the files with a gap
+// between periods), and where the details are (details: a path, or one of
+// the places below).
 std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
-                                          int64_t warnings, const std::string& details);
+                                          int64_t warnings, const std::string& details, int64_t gapFiles = 0);
 std::string detailsInTerminal();
 // The protocol of a run without a console (run/transcript.h): its first line,
 // and the error when it cannot be written.
@@ -163,13 +164,20 @@ std::string areaOptionsTogether();
 std::string areasWithoutOutput();
 std::string dialectWithoutCsv();
 // The area table (--flaechen) before the run: it cannot be read, one of its
-// problems (with its line), the files of the run it has no area for (their
+// problems (with its line), all the problems the reader kept (one a line,
+// then how many more), the files of the run it has no area for (their
 // paths, the first few named), and the warning for its rows that no file of
-// the run takes.
+// the run takes (the first of them named with their lines).
 std::string areaTableUnreadable(const std::string& path, const std::string& reason);
 std::string areaProblem(const std::string& path, const AreaProblem& problem);
+std::string areaProblems(const std::string& path, const AreaTableReader& table);
 std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths);
-std::string areasUnused(const std::string& tablePath, int64_t rows);
+std::string areasUnused(const std::string& tablePath, int64_t rows, const std::vector<UnusedAreaRow>& firstRows);
+// The run or the conversion of a table ran out of memory.
+std::string runOutOfMemory();
+std::string runOutOfResources();
+std::string internalError(const std::string& what);
+std::string conversionOutOfMemory(const std::string& tablePath);
 
 // The progress window cannot be opened (without the "Fehler: " prefix), and
 // the warning when its connection is lost during the run.
@@ -212,6 +220,14 @@ std::string usageOneOf(const std::vector<std::string>& words);  // "auto, window
 std::string usageWholeNumber(int64_t min, int64_t max);
 std::string usageFileName(bool dashIsStandardOutput);
 std::string usageBadValue(const std::string& option, const std::string& accepts, const std::string& value);
+// An option given to an action that would ignore it (without "Fehler im
+// Aufruf: "): the option, the action ("--convert-table", or the run's name),
+// and the options the action takes. The help's addition to --convert-table
+// naming what it takes.
+std::string usageOptionIgnored(const std::string& option, const std::string& action,
+                               const std::vector<std::string>& taken);
+std::string runActionName();
+std::string helpConversionTakes(const std::vector<std::string>& taken);
 std::string usageMissingValue(const std::string& option, const std::string& accepts);
 std::string usageRepeated(const std::string& option);
 std::string usageFlagWithValue(const std::string& option);
@@ -230,6 +246,14 @@ std::string areaNameEmpty(const std::string& argument, int64_t entry);
 std::string areaNameLineBreak(const std::string& argument, int64_t entry);
 std::string areaNameRepeated(const std::string& argument, const std::string& name);
 std::string areaOfNameBad(const std::string& argument, const std::string& name, const std::string& value);
+
+// A gap between a plot's periods (run/period_gaps.h): the warning naming the
+// periods missing (ascending) and the first counted line after the first gap,
+// the text of the log's and report's "Hinweis" column, and the note on the
+// window's warnings line (files: the files with a gap; "" for none).
+std::string periodGapWarning(const std::string& path, const std::vector<int>& periods, int64_t lineAfter);
+std::string periodGapNote(const std::vector<int>& periods);
+std::string periodGapOutcome(int64_t files);
 
 // The Python module (python/): the one warning of tree_biomass for the trees
 // it gives no values (their species no group 1 to 9, or an input NaN;

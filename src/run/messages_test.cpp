@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace biomasse::messages {
 namespace {
 
@@ -31,6 +33,27 @@ TEST(StatusLineTest, ShowsTheTotalRoundedProgressAndTheTimeLeft) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(statusLine(c.done, c.count, c.elapsedMs), c.text);
+  }
+}
+
+// The window's warnings line says how many of the warnings are files with a
+// gap between periods, and stays inside the window's 54 columns.
+TEST(EndScreenOutcomeTest, TheWarningsLineCountsTheFilesWithAGapBetweenPeriods) {
+  struct Case {
+    int64_t warnings, gapFiles;
+    std::string line;
+  };
+  const Case cases[] = {
+      {0, 0, "Warnungen: 0"},
+      {3, 0, "Warnungen: 3"},
+      {3, 1, "Warnungen: 3 (1 Datei mit Periodenl\u00FCcke)"},
+      {999999, 999999, "Warnungen: 999999 (999999 Dateien mit Periodenl\u00FCcke)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = endScreenOutcome(5, 0, 0, 2500, c.warnings, "im Terminal", c.gapFiles);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], c.line);
+    EXPECT_LE(characterCount(lines[2]), size_t{54});
   }
 }
 

@@ -170,3 +170,16 @@ test_that("Ctrl+C is R's own interrupt, within 0.2 s, and R goes on", {
   # R and the package go on.
   expect_identical(nrow(suppressWarnings(run_batch(data, jobs = 1, max_files = 2))), 22L)
 })
+
+test_that("a gap between periods is an R warning naming the file and the periods; its rows stay zeros", {
+  dir <- file.path(tempdir(), "biomasse-gap")
+  dir.create(dir, showWarnings = FALSE)
+  on.exit(unlink(dir, recursive = TRUE))
+  # An example plot without its lines of period 5.
+  lines <- readLines(file.path(data_dir(), "Plot_00001.txt"))
+  periods <- suppressWarnings(as.integer(substr(lines, 1, 6)))
+  writeLines(lines[is.na(periods) | periods != 5], file.path(dir, "Luecke.txt"))
+  expect_warning(wide <- run_batch(dir, jobs = 1), "Luecke.txt.*Periode 5 hat keine gez\u00e4hlte Baumzeile")
+  expect_equal(wide$G_t[wide$Periode == 5], 0)
+  expect_true(all(wide$G_t[wide$Periode != 5] > 0))
+})
