@@ -23,7 +23,7 @@ trap 'rm -rf "$scratch"' EXIT
 tree="$scratch/quellen"
 mkdir "$tree"
 # (A tracked file deleted in the working tree is left out, as a commit would.)
-(cd "$source_dir" && git ls-files -z | while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+(cd "$source_dir" && git ls-files -z | while IFS= read -r -d '' file; do if [ -e "$file" ]; then printf '%s\0' "$file"; fi; done |
   xargs -0 cp --parents -t "$tree")
 git -C "$tree" init -q
 git -C "$tree" add -A
