@@ -49,7 +49,11 @@ def examples(tmp_path_factory):
 
 
 def run_cli(cli, *arguments, check=True):
-    result = subprocess.run([cli, "--display", "none", *map(str, arguments)], capture_output=True, text=True)
+    """The program; a run without display (--convert-table takes none)."""
+    arguments = [str(a) for a in arguments]
+    if "--convert-table" not in arguments:
+        arguments = ["--display", "none"] + arguments
+    result = subprocess.run([cli, *arguments], capture_output=True, text=True)
     if check and result.returncode != 0:
         raise AssertionError("biomasse %s: status %d\n%s" % (arguments, result.returncode, result.stderr))
     return result
