@@ -194,7 +194,8 @@ def run_batch(path="Data", format="wide", areas=None, precision="legacy", jobs=N
     df.attrs holds the run's record, as the CSV table's description
     (.json) has it: version, started, dataDirectory, precision, format,
     perHectare, filesProcessed, filesSkipped, rows, maxFiles, filesLeftOut,
-    withoutTreeLines, skipped; and diagnostics (file, kind, firstLine,
+    withoutTreeLines, skipped, periodGaps (files with a gap between
+    periods, whose rows there are zeros); and diagnostics (file, kind, firstLine,
     count), areas (file: ha), schema (the columns) and warnings.
     The run's warnings are BiomasseWarnings; a failure raises a
     BiomasseError; Ctrl+C stops the run before its next file and raises

@@ -290,6 +290,14 @@ py::dict recordOf(const MemoryRun& run, const MemoryRunOptions& options, const s
     skipped.append(entry);
   }
   record["skipped"] = skipped;
+  py::list gaps;
+  for (const DescribedGap& gap : facts.periodGaps) {
+    py::dict entry;
+    entry["path"] = utf8Str(gap.path);
+    entry["missingPeriods"] = gap.missingPeriods;
+    gaps.append(entry);
+  }
+  record["periodGaps"] = gaps;
   py::list diagnostics;
   for (const FileDiagnostic& found : run.table->diagnostics()) {
     py::dict entry;
