@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -114,7 +115,8 @@ py::object treeBiomass(const Doubles& species, const Doubles& diameter, const Do
     double* a = ag.mutable_data();
     double* b = bg.mutable_data();
     py::gil_scoped_release released;
-    counts = computeTreeArrays(precision, s, d, h, n, a, b);
+    counts = computeTreeArrays(precision, s, d, h, n, a, b,
+                               static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
   }
   std::string warning = messages::pythonTreesWithoutValues(counts.invalidSpecies, counts.missing, counts.firstWithout,
                                                            counts.nonFinite, counts.firstNonFinite);

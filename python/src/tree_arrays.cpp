@@ -1,10 +1,13 @@
 #include "tree_arrays.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "biomass/species_group.h"
 #include "biomass/tree_biomass.h"
+#include "run/parallel_for.h"
 
 namespace biomasse::python {
 
@@ -54,11 +57,36 @@ TreeArrayCounts compute(const double* species, const double* diameter, const dou
 }  // namespace
 
 TreeArrayCounts computeTreeArrays(Precision precision, const double* species, const double* diameter,
-                                  const double* height, int64_t n, double* aboveGround, double* belowGround) {
-  if (precision == Precision::Double) {
-    return compute<DoubleArithmetic>(species, diameter, height, n, aboveGround, belowGround);
+                                  const double* height, int64_t n, double* aboveGround, double* belowGround,
+                                  int threads) {
+  // Pieces of trees on the threads; each tree's values depend on nothing but
+  // its inputs, so the pieces may go in any order.
+  constexpr int64_t Piece = 16384;
+  const int64_t pieces = (n + Piece - 1) / Piece;
+  std::vector<TreeArrayCounts> counts(static_cast<size_t>(pieces));
+  forEachInParallel(
+      pieces, threads,
+      [&](int64_t piece) {
+        const int64_t first = piece * Piece, count = std::min(Piece, n - first);
+        TreeArrayCounts& found = counts[static_cast<size_t>(piece)];
+        found = precision == Precision::Double
+                    ? compute<DoubleArithmetic>(species + first, diameter + first, height + first, count,
+                                                aboveGround + first, belowGround + first)
+                    : compute<LegacyArithmetic>(species + first, diameter + first, height + first, count,
+                                                aboveGround + first, belowGround + first);
+        if (found.firstWithout >= 0) found.firstWithout += first;
+        if (found.firstNonFinite >= 0) found.firstNonFinite += first;
+      },
+      1);
+  TreeArrayCounts all;
+  for (const TreeArrayCounts& found : counts) {  // in index order: the first of each kind comes first
+    all.invalidSpecies += found.invalidSpecies;
+    all.missing += found.missing;
+    all.nonFinite += found.nonFinite;
+    if (all.firstWithout < 0) all.firstWithout = found.firstWithout;
+    if (all.firstNonFinite < 0) all.firstNonFinite = found.firstNonFinite;
   }
-  return compute<LegacyArithmetic>(species, diameter, height, n, aboveGround, belowGround);
+  return all;
 }
 
 }  // namespace biomasse::python

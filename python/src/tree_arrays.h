@@ -9,7 +9,9 @@
 // equations are not asked. Every other tree gets what the equations give,
 // infinities and NaN included (nonFinite counts those): a diameter or
 // height of 0 or less gives what ln and pow give there, as in the program.
-// Pure function over the caller's memory; safe on any thread.
+// Computed on up to `threads` threads (the calling one among them), in pieces;
+// the values do not depend on their number. Over the caller's memory; safe
+// on any thread.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,7 @@ struct TreeArrayCounts {
 // n trees: species, diameter (cm) and height (m) in, above- and
 // below-ground biomass (kg) out.
 TreeArrayCounts computeTreeArrays(Precision precision, const double* species, const double* diameter,
-                                  const double* height, int64_t n, double* aboveGround, double* belowGround);
+                                  const double* height, int64_t n, double* aboveGround, double* belowGround,
+                                  int threads);
 
 }  // namespace biomasse::python

@@ -132,3 +132,22 @@ def test_bad_arguments():
         biomasse.tree_biomass([1], [30.0], [25.0], precision="single")
     with pytest.raises(ValueError):
         biomasse.tree_biomass([1, 2], [30.0, 31.0, 32.0], [25.0])
+
+
+def test_many_trees_one_warning_naming_the_first():
+    """The trees are computed in pieces on several threads: the values are
+    those of one tree at a time, and the one warning counts all of them and
+    names the first."""
+    n = 100_000
+    species = np.tile(np.arange(1, 10), n // 9 + 1)[:n].astype(float)
+    d = np.linspace(5.0, 95.0, n)
+    h = np.linspace(4.0, 44.0, n)
+    species[[70_000, 40_000, 99_999]] = 0
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        ag, bg = biomasse.tree_biomass(species, d, h)
+    assert [str(w.message) for w in caught] == [
+        "3 Bäume ohne gültige Baumartengruppe (1 bis 9): Ag und Bg sind NaN (der erste: Index 40000)."]
+    for i in (0, 16383, 16384, 50_000, 99_998):
+        one_ag, one_bg = biomasse.tree_biomass(species[i], d[i], h[i])
+        assert float.hex(float(one_ag)) == float.hex(ag[i]) and float.hex(float(one_bg)) == float.hex(bg[i])
