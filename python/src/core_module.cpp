@@ -383,14 +383,7 @@ py::dict frameOf(MemoryTableSink& table) {
   conventions.missingNumber = std::numeric_limits<double>::quiet_NaN();
   conventions.missingInteger = -1;
   conventions.codeBase = 0;
-  // What the kept rows free as they are copied goes back to the system
-  // every few blocks, so that the arrays grow into it.
-  int blocks = 0;
-  table.moveInto(targets, conventions, [&] {
-    if (++blocks % 8 == 0) returnFreeMemory();
-    return false;
-  });
-  returnFreeMemory();
+  table.moveInto(targets, conventions);
   for (int64_t* column : widened) widenInPlace(column, columns.rows());
   return columns.toPython();
 }

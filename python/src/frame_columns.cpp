@@ -1,5 +1,6 @@
 #include "frame_columns.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,10 +12,18 @@ namespace {
 
 // Not written here: every element is written by the filler, and a page not
 // yet written costs no memory, so that the table handed over piece by piece
-// and the arrays filled from it are never both whole in memory.
+// and the arrays filled from it are never both whole in memory. The memory is
+// the program's own (the array owns it through a capsule), not numpy's:
+// numpy asks for huge pages for large arrays, and a 2 MiB page is resident
+// as a whole once one byte of it is written, so that writing the first rows
+// of a block's columns would make all of it resident at once.
 template <typename T>
 py::array_t<T> emptyArray(std::vector<py::ssize_t> shape) {
-  return py::array_t<T>(shape);
+  size_t count = 1;
+  for (py::ssize_t extent : shape) count *= static_cast<size_t>(extent);
+  T* data = new T[std::max<size_t>(count, 1)];
+  py::capsule owner(data, [](void* p) { delete[] static_cast<T*>(p); });
+  return py::array_t<T>(shape, data, owner);
 }
 
 }  // namespace

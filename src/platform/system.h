@@ -61,12 +61,6 @@ std::vector<InterruptKind> interruptKinds();
 // read and written with "." whatever the locale.
 void setMessageLocale();
 
-// Gives the memory that the allocator holds free back to the system, where
-// it can (glibc keeps what a thread freed in that thread's arena otherwise):
-// for a library caller that hands a large table over piece by piece. Any
-// thread; it costs a walk over the allocator's free memory.
-void returnFreeMemory();
-
 // Whole texts to standard error and standard output, unbuffered.
 void writeStandardError(std::string_view utf8);
 void writeStandardOutput(std::string_view bytes);
