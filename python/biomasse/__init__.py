@@ -229,7 +229,16 @@ def tree_biomass(species, d, h, precision="legacy"):
     give there (inf, -inf or NaN), as in the program. One BiomasseWarning
     tells how many of each there are.
     """
-    arrays = np.broadcast_arrays(*(np.asarray(values, dtype=np.float64) for values in (species, d, h)))
+    given = []
+    for name, values in (("species", species), ("d", d), ("h", h)):
+        try:
+            given.append(np.asarray(values, dtype=np.float64))
+        except (TypeError, ValueError):
+            raise _bad(name, "numbers", values) from None
+    try:
+        arrays = np.broadcast_arrays(*given)
+    except ValueError:
+        raise BiomasseUsageError(_core.shapes_differ(*(str(a.shape) for a in given))) from None
     shape = arrays[0].shape
     flat = [np.ascontiguousarray(values).reshape(-1) for values in arrays]
     ag, bg, warning = _raise_failure(_core.tree_biomass(flat[0], flat[1], flat[2], _text("precision", precision)))

@@ -446,5 +446,8 @@ PYBIND11_MODULE(_core, m) {
     return utf8Str(messages::usageBadValue(name, messages::usageWholeNumber(name == "jobs" ? 1 : 0, most), value));
   });
   m.def("out_of_memory", [] { return utf8Str(outOfMemoryStatus().message); });
+  m.def("shapes_differ", [](const std::string& species, const std::string& d, const std::string& h) {
+    return utf8Str(messages::pythonShapesDiffer(species, d, h));
+  });
   m.def("accepted", [](const std::string& what) { return utf8Str(messages::pythonAccepted(what)); });
 }

@@ -55,6 +55,8 @@ CASES = [
     ("read_result_table", dict(path="/nicht/da.txt"), E.BiomasseInputError, ["Die Ergebnistabelle „/nicht/da.txt“ kann nicht gelesen werden"]),
     ("read_result_table", dict(path="EXAMPLE"), E.BiomasseInputError, ["ist keine Ergebnistabelle"]),
     ("tree_biomass", dict(species=[1], d=[30.0], h=[25.0], precision="exakt"), E.BiomasseUsageError, ["precision erwartet legacy oder double"]),
+    ("tree_biomass", dict(species=["Fichte"], d=[30.0], h=[25.0]), E.BiomasseUsageError, ["species erwartet Zahlen", "['Fichte']"]),
+    ("tree_biomass", dict(species=[1, 2], d=[30.0, 31.0, 32.0], h=25.0), E.BiomasseUsageError, ["ihre Formen sind (2,), (3,) und ()"]),
 ]
 
 

@@ -130,7 +130,7 @@ def test_conditions(species, d, h, nan, words):
 def test_bad_arguments():
     with pytest.raises(biomasse.BiomasseUsageError, match="precision erwartet"):
         biomasse.tree_biomass([1], [30.0], [25.0], precision="single")
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError):  # a BiomasseUsageError is a ValueError too
         biomasse.tree_biomass([1, 2], [30.0, 31.0, 32.0], [25.0])
 
 

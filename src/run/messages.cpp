@@ -1043,7 +1043,14 @@ std::string pythonAccepted(const std::string& what) {
   if (what == "jobs")
     return "None (einen Thread je Prozessorkern) oder eine ganze Zahl von 1 bis " + std::to_string(MaxJobs);
   if (what == "text") return "einen Text (str)";
+  if (what == "numbers") return "Zahlen (eine Zahl, eine Liste, ein numpy-Array oder eine Series)";
   return "eine Zahl";
+}
+
+std::string pythonShapesDiffer(const std::string& species, const std::string& d, const std::string& h) {
+  return "species, d und h m\u00FCssen gleich lang sein oder sich auf eine Form bringen lassen (wie numpy "
+         "sie ausweitet: eine einzelne Zahl gilt f\u00FCr alle); ihre Formen sind " +
+         species + ", " + d + " und " + h + ".";
 }
 
 }  // namespace biomasse::messages

@@ -265,7 +265,9 @@ std::string pythonTreesWithoutValues(int64_t invalidSpecies, int64_t missing, in
                                      int64_t firstNonFinite);
 std::string pythonBadArgument(const std::string& name, const std::string& accepts, const std::string& value);
 // What an argument of the module takes, for pythonBadArgument: "path",
-// "areas", "areas_frame", "number", "text", "jobs".
+// "areas", "areas_frame", "number", "numbers", "text", "jobs".
 std::string pythonAccepted(const std::string& what);
+// tree_biomass's three arrays have shapes that do not broadcast to one.
+std::string pythonShapesDiffer(const std::string& species, const std::string& d, const std::string& h);
 
 }  // namespace biomasse::messages
