@@ -18,7 +18,7 @@
 #include "output/tree_csv.h"
 #include "output/wide_csv.h"
 #include "platform/text_encoding.h"
-#include "run/blake2b.h"
+#include "run/xxhash64.h"
 #include "run/messages.h"
 #include "run/period_gaps.h"
 
@@ -42,7 +42,7 @@ struct RowsBuilder {
   bool treesLeftOut = false;
   // The digest of the per-tree rows (FileRows::treeDigest): made once the
   // budget runs out, and in the second reading from the first row on.
-  std::optional<Blake2b> digest;
+  std::optional<XxHash64> digest;
   int64_t treeRowCount = 0;      // per-tree rows so far
   int64_t textRows = INT64_MAX;  // rows whose text went into the digest (the rest: digestRow)
   // Streaming: each piece of about TreePieceBytes goes to flush, and the
@@ -190,7 +190,7 @@ struct RowsBuilder {
     rows->lineCount = lineCount;
     rows->treesLeftOut = treesLeftOut;
     rows->treeRowsHeld = digest ? textRows : 0;
-    rows->treeDigest = digest ? digest->finish() : Blake2b::Digest{};
+    rows->treeDigest = digest ? digest->finish() : 0;
     rows->diagnostics = diagnostics;
     if (treeLines == 0) rows->diagnostics[DiagnosticNoTreeLines] = Diagnostic{0, 1};
     const PeriodGaps gaps = findPeriodGaps(firstCountedLine);
