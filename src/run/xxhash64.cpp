@@ -1,6 +1,7 @@
 #include "run/xxhash64.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace biomasse {
@@ -16,6 +17,13 @@ constexpr uint64_t Prime5 = 0x27D4EB2F165667C5;
 constexpr uint64_t rotateLeft(uint64_t x, int n) { return (x << n) | (x >> (64 - n)); }
 
 uint64_t littleEndian(const uint8_t* p, int bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (bytes == 8) {
+      uint64_t x;
+      std::memcpy(&x, p, 8);
+      return x;
+    }
+  }
   uint64_t x = 0;
   for (int i = bytes - 1; i >= 0; --i) x = (x << 8) | p[i];
   return x;
@@ -24,7 +32,10 @@ uint64_t littleEndian(const uint8_t* p, int bytes) {
 inline uint64_t round(uint64_t lane, uint64_t input) { return rotateLeft(lane + input * Prime2, 31) * Prime1; }
 
 inline void consumeStripe(std::array<uint64_t, 4>& lanes, const uint8_t* p) {
-  for (size_t i = 0; i < 4; ++i) lanes[i] = round(lanes[i], littleEndian(p + 8 * i, 8));
+  lanes[0] = round(lanes[0], littleEndian(p, 8));
+  lanes[1] = round(lanes[1], littleEndian(p + 8, 8));
+  lanes[2] = round(lanes[2], littleEndian(p + 16, 8));
+  lanes[3] = round(lanes[3], littleEndian(p + 24, 8));
 }
 
 }  // namespace
@@ -45,7 +56,10 @@ void XxHash64::update(std::string_view bytes) {
     consumeStripe(lanes_, stripe_.data());
     stripeFill_ = 0;
   }
-  for (; n >= StripeBytes; p += StripeBytes, n -= StripeBytes) consumeStripe(lanes_, p);
+  // The lanes in locals, so that they stay in registers.
+  std::array<uint64_t, 4> lanes = lanes_;
+  for (; n >= StripeBytes; p += StripeBytes, n -= StripeBytes) consumeStripe(lanes, p);
+  lanes_ = lanes;
   std::memcpy(stripe_.data(), p, n);
   stripeFill_ = n;
 }
