@@ -115,10 +115,11 @@ TEST(Diagnostics, AGapBetweenPeriodsIsNamedInTheTerminalTheLogTheReportAndTheDes
       root.path());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
 
-  EXPECT_NE(run.err.find("Warnung: \u201EData/Luecke.txt\u201C: Periode 5 hat keine gez\u00E4hlte Baumzeile, "
-                         "fr\u00FChere und sp\u00E4tere Perioden haben welche (L\u00FCcke zwischen Perioden; die "
-                         "Periode nach der L\u00FCcke beginnt in Zeile 10); ihre Zeile in der Ergebnistabelle ist 0.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("Warnung: \u201EData/Luecke.txt\u201C: Periode 5 hat keine gez\u00E4hlte Baumzeile, "
+                   "fr\u00FChere und sp\u00E4tere Perioden haben welche (L\u00FCcke zwischen Perioden; die "
+                   "Periode nach der L\u00FCcke beginnt in Zeile 10); ihre Zeile in der Ergebnistabelle ist 0.\n"),
+      std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("Warnung: \u201EData/Viele.txt\u201C: Perioden 3, 4, 7 und 8 haben keine gez\u00E4hlte "
                          "Baumzeile"),

@@ -17,9 +17,9 @@
 #include "output/tree_csv.h"
 #include "output/wide_csv.h"
 #include "platform/text_encoding.h"
-#include "run/xxhash64.h"
 #include "run/messages.h"
 #include "run/period_gaps.h"
+#include "run/xxhash64.h"
 
 namespace biomasse {
 

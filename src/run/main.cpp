@@ -120,10 +120,9 @@ int main(int argc, char** argv) {
   }
   EndScreen end;
   end.progress = formatDisplayNumber(100.0);
-  end.outcome = messages::endScreenOutcome(summary.filesProcessed, summary.filesSkipped, summary.filesLeftOut,
-                                           commandLine.run.maxFiles, summary.warnings,
-                                           detailsPlace(commandLine, protocolPath, *fileSystem),
-                                           summary.diagnostics[DiagnosticPeriodGap].files);
+  end.outcome = messages::endScreenOutcome(
+      summary.filesProcessed, summary.filesSkipped, summary.filesLeftOut, commandLine.run.maxFiles, summary.warnings,
+      detailsPlace(commandLine, protocolPath, *fileSystem), summary.diagnostics[DiagnosticPeriodGap].files);
   end.summary = messages::summary(summary.filesProcessed, summary.filesSkipped, summary.rowsWritten, summary.warnings,
                                   formatDisplayNumber(summary.elapsedMs / 1000.0), summary.diagnostics);
   shown->showFinished(end);

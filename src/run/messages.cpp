@@ -866,10 +866,13 @@ std::string periodList(const std::vector<int>& periods) {
 
 std::string periodGapWarning(const std::string& path, const std::vector<int>& periods, int64_t lineAfter) {
   const bool one = periods.size() == 1;
-  return "Warnung: " + quoted(path) + ": " + (one ? "Periode " : "Perioden ") + periodList(periods) + (one ? " hat" : " haben") +
-         " keine gez\u00E4hlte Baumzeile, fr\u00FChere und sp\u00E4tere Perioden haben welche (L\u00FCcke zwischen Perioden; die "
-         "Periode nach der " + (one ? "" : "ersten ") + "L\u00FCcke beginnt in Zeile " + std::to_string(lineAfter) +
-         "); " + (one ? "ihre Zeile in der Ergebnistabelle ist" : "ihre Zeilen in der Ergebnistabelle sind") + " 0.";
+  return "Warnung: " + quoted(path) + ": " + (one ? "Periode " : "Perioden ") + periodList(periods) +
+         (one ? " hat" : " haben") +
+         " keine gez\u00E4hlte Baumzeile, fr\u00FChere und sp\u00E4tere Perioden haben welche (L\u00FCcke zwischen "
+         "Perioden; die "
+         "Periode nach der " +
+         (one ? "" : "ersten ") + "L\u00FCcke beginnt in Zeile " + std::to_string(lineAfter) + "); " +
+         (one ? "ihre Zeile in der Ergebnistabelle ist" : "ihre Zeilen in der Ergebnistabelle sind") + " 0.";
 }
 std::string periodGapNote(const std::vector<int>& periods) {
   return "L\u00FCcke zwischen Perioden: " + periodList(periods) + " ohne gez\u00E4hlte Baumzeile";

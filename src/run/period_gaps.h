@@ -15,9 +15,9 @@
 namespace biomasse {
 
 struct PeriodGaps {
-  uint32_t missing = 0;    // bit i: period FirstPeriod + i is a gap
-  int64_t lineAfter = 0;   // the first counted line of the period after the first gap; 0 without a gap
-  int count() const;       // the periods missing
+  uint32_t missing = 0;              // bit i: period FirstPeriod + i is a gap
+  int64_t lineAfter = 0;             // the first counted line of the period after the first gap; 0 without a gap
+  int count() const;                 // the periods missing
   std::vector<int> periods() const;  // the periods missing, ascending
 };
 
