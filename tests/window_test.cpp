@@ -190,12 +190,11 @@ TEST_F(WindowTest, TheEndScreenCountsTheFilesWithAGapBetweenPeriods) {
   Window window = screen.findWindow("Biomasse");
   ASSERT_NE(window, 0u) << program.errorOutput();
   Picture shot;
-  bool fertig = screenshotUntil(window, &shot,
-                                [](const Picture& p) { return showsText(p, "Fertig...", TextX, 324); });
+  bool fertig = screenshotUntil(window, &shot, [](const Picture& p) { return showsText(p, "Fertig...", TextX, 324); });
   savePicture(shot, buildPath("window-period-gap.png"));
   ASSERT_TRUE(fertig) << "no \"Fertig...\"; see " << buildPath("window-period-gap.png");
-  expectText(shot, {{"Verarbeitet: 3 Dateien", TextX, 428},
-                    {"Warnungen: 1 (1 Datei mit Periodenl\u00FCcke)", TextX, 452}});
+  expectText(shot,
+             {{"Verarbeitet: 3 Dateien", TextX, 428}, {"Warnungen: 1 (1 Datei mit Periodenl\u00FCcke)", TextX, 452}});
   screen.pressEscape(window);
   RunResult result;
   ASSERT_TRUE(program.wait(TimeoutMs, &result));
