@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/table_lines.h"
+#include "output/result_table.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
 #include "run/batch.h"
@@ -327,7 +328,7 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
     found += linesText(total.lines);
     switch (kind) {
       case DiagnosticUnknownSpecies:
-        found += " mit Baumartencode au\u00DFerhalb 1 bis 9";
+        found += " mit Baumartencode au\u00DFerhalb " + speciesCodeRange();
         break;
       case DiagnosticNonFinite:
         found += " mit nicht endlicher Biomasse";
@@ -367,8 +368,9 @@ std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagn
   int64_t n = found.count;
   switch (kind) {
     case DiagnosticUnknownSpecies:
-      return "Warnung: " + quoted(path) + ": " + linesText(n) + " mit einem Baumartencode au\u00DFerhalb 1 bis 9 " +
-             (n == 1 ? "tr\u00E4gt" : "tragen") + " nichts bei (" + firstLineText(n, found.firstLine) + ").";
+      return "Warnung: " + quoted(path) + ": " + linesText(n) + " mit einem Baumartencode au\u00DFerhalb " +
+             speciesCodeRange() + " " + (n == 1 ? "tr\u00E4gt" : "tragen") + " nichts bei (" +
+             firstLineText(n, found.firstLine) + ").";
     case DiagnosticNonFinite:
       return "Warnung: " + quoted(path) + ": " + linesText(n) + (n == 1 ? " ergibt" : " ergeben") +
              " keine endliche Biomasse (H\u00F6he oder Durchmesser 0 oder kleiner?); die Summen " +
@@ -394,7 +396,7 @@ std::string moreDiagnostics(DiagnosticKind kind, int64_t files, const std::strin
 std::string diagnosticKindName(DiagnosticKind kind) {
   switch (kind) {
     case DiagnosticUnknownSpecies:
-      return "Baumartencode au\u00DFerhalb 1 bis 9";
+      return "Baumartencode au\u00DFerhalb " + speciesCodeRange();
     case DiagnosticNonFinite:
       return "Biomasse keine endliche Zahl";
     case DiagnosticPassedOver:
