@@ -74,7 +74,7 @@ class BatchRun {
 
   RunStatus run() {
     for (RunStatus (BatchRun::*phase)() :
-         {&BatchRun::checkOutputFiles, &BatchRun::selectInputs, &BatchRun::readAreas, &BatchRun::openOutputs,
+         {&BatchRun::selectInputs, &BatchRun::checkOutputFiles, &BatchRun::readAreas, &BatchRun::openOutputs,
           &BatchRun::chooseFiles, &BatchRun::computeAndWrite, &BatchRun::finish}) {
       RunStatus status = (this->*phase)();
       if (!status.ok()) return status;
@@ -101,12 +101,25 @@ class BatchRun {
                output.role == OutputRole::Description;
       });
     }
-    std::string conflict = checkOutputs(fs_, options_.dataDir, outputs);
-    if (conflict.empty()) return RunStatus{};
-    return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
+    for (const InspectedEntry& entry : inspected_) {
+      if (entry.info.identity.known && entry.info.kind != EntryKind::Directory) {
+        inputs_.push_back({entry.path, entry.info.identity});
+      }
+    }
+    if (!options_.areasPath.empty()) {
+      inputs_.push_back({options_.areasPath, fs_.inspect(options_.areasPath).identity, InputKind::AreaTable});
+    }
+    std::string conflict = checkOutputs(fs_, options_.dataDir, inputs_, outputs);
+    if (!conflict.empty()) return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
+    for (const OutputFile& output : outputs) passedOutputs_.push_back(checkedIdentity(fs_, output.path));
+    return RunStatus{};
   }
 
-  RunStatus selectInputs() { return listInputs(fs_, options_.dataDir, &names_); }
+  RunStatus selectInputs() {
+    if (RunStatus status = listInputs(fs_, options_.dataDir, &names_); !status.ok()) return status;
+    inspected_ = inspectEntries(fs_, options_.dataDir, names_, std::min(4, std::max(1, options_.jobs)));
+    return RunStatus{};
+  }
 
   // The area table, read and checked before anything is created: every
   // problem of its rows, and every tree list of the run without an area, ends
@@ -255,13 +268,43 @@ class BatchRun {
       if (path.empty() || (*file = fs_.createAtomically(path, &error))) return;
       failures += (failures.empty() ? "" : "\n") + uncreatable(path, error);
     };
+    removeStaleTemporaries();
     create(options_.logPath, &log_, messages::logUncreatable);
     create(options_.reportPath, &report_, messages::reportUncreatable);
     create(options_.treesPath, &trees_, messages::treesUncreatable);
     if (!failures.empty()) return RunStatus::failed(failures);
     if (RunStatus status = sink_.open(sinkContext_); !status.ok()) return status;
+    // What the opened files reach, once more before their first byte.
+    std::vector<OpenedOutput> opened = {{OutputRole::Log, options_.logPath, log_ ? log_->target() : FileIdentity{}},
+                                        {OutputRole::Report, options_.reportPath,
+                                         report_ ? report_->target() : FileIdentity{}},
+                                        {OutputRole::Trees, options_.treesPath,
+                                         trees_ ? trees_->target() : FileIdentity{}}};
+    if (sinkOfOptions_) {
+      for (const FileIdentity& file : sink_.files()) opened.push_back({OutputRole::Table, tablePath(options_, fs_), file});
+    }
+    if (std::string changed = checkOpenedOutputs(inputs_, passedOutputs_, opened); !changed.empty()) {
+      sink_.abandon();
+      return RunStatus::failed(changed);
+    }
     display_.showStart(fs_.absolutePath(options_.dataDir));
     return RunStatus{};
+  }
+
+  // Temporary files that killed runs left beside the outputs go, each noted.
+  void removeStaleTemporaries() {
+    std::vector<std::string> paths = {options_.logPath, options_.reportPath, options_.treesPath};
+    if (sinkOfOptions_ && options_.format != TableFormat::Legacy) {
+      paths.push_back(tablePath(options_, fs_));
+      paths.push_back(tablePath(options_, fs_) + ".json");
+    }
+    for (const std::string& path : paths) {
+      if (path.empty()) continue;
+      for (const std::string& removed : fs_.removeStaleTemporaries(path)) {
+        notices_.show(messages::staleTemporaryRemoved(removed));
+        reportData_.notes.push_back({removed, messages::staleTemporaryKind(), 0, 0});
+      }
+    }
   }
 
   // The files of the run, in listing order (input_selection.h).
@@ -278,8 +321,8 @@ class BatchRun {
     reportData_.startedAt = systemClock_.localDateTime();
     startedAt_ = systemClock_.localNow();
     warnOfOutputsInsideDataDir();
-    InputSelection selection = chooseInputs(fs_, options_.dataDir, names_, options_.maxFiles,
-                                            std::min(4, std::max(1, options_.jobs)), ownFiles, notices_);
+    InputSelection selection =
+        chooseInputs(options_.dataDir, names_, std::move(inspected_), options_.maxFiles, ownFiles, notices_);
     files_ = std::move(selection.files);
     summary_->filesSkipped += static_cast<int64_t>(selection.skipped.size());
     summary_->filesLeftOut = selection.leftOut;
@@ -558,6 +601,9 @@ class BatchRun {
   SinkContext sinkContext_;
 
   std::vector<std::string> names_;
+  std::vector<InspectedEntry> inspected_;    // the listed entries, inspected once
+  std::vector<InputFile> inputs_;            // what the run reads, which no output may reach
+  std::vector<FileIdentity> passedOutputs_;  // the files the outputs reach, as the check passed them
   std::vector<InputEntry> files_;
   std::map<std::string, double> areaByName_;  // --flaechen: the area of each likely tree list, by entry name
   std::vector<double> areas_;                 // --flaechen: the area of each file of files_

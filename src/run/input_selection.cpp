@@ -76,28 +76,35 @@ RunStatus listInputs(FileSystem& fs, const std::string& dataDir, std::vector<std
   return RunStatus{};
 }
 
-InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const std::vector<std::string>& names,
-                            int64_t maxFiles, int inspectThreads, const std::vector<FileIdentity>& ownFiles,
-                            RunNotices& notices) {
-  auto isOwnFile = [&](const EntryInfo& info) {
-    return info.identity.known && std::find(ownFiles.begin(), ownFiles.end(), info.identity) != ownFiles.end();
-  };
+std::vector<InspectedEntry> inspectEntries(FileSystem& fs, const std::string& dataDir,
+                                           const std::vector<std::string>& names, int inspectThreads) {
   // Each entry costs two system calls (stat, access). A few threads inspect
-  // them in parallel (more only queue on the kernel's locks), and this
-  // thread takes them in listing order.
-  struct Inspected {
-    std::string path;
-    EntryInfo info;
-  };
-  std::vector<Inspected> inspected(names.size());
+  // them in parallel (more only queue on the kernel's locks).
+  std::vector<InspectedEntry> inspected(names.size());
   forEachInParallel(static_cast<int64_t>(names.size()), inspectThreads, [&](int64_t index) {
-    Inspected& entry = inspected[static_cast<size_t>(index)];
+    InspectedEntry& entry = inspected[static_cast<size_t>(index)];
     entry.path = fs.joinPath(dataDir, names[static_cast<size_t>(index)]);
     entry.info = fs.inspect(entry.path);
   });
+  return inspected;
+}
+
+InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const std::vector<std::string>& names,
+                            int64_t maxFiles, int inspectThreads, const std::vector<FileIdentity>& ownFiles,
+                            RunNotices& notices) {
+  return chooseInputs(dataDir, names, inspectEntries(fs, dataDir, names, inspectThreads), maxFiles, ownFiles,
+                      notices);
+}
+
+InputSelection chooseInputs(const std::string& dataDir, const std::vector<std::string>& names,
+                            std::vector<InspectedEntry> inspected, int64_t maxFiles,
+                            const std::vector<FileIdentity>& ownFiles, RunNotices& notices) {
+  auto isOwnFile = [&](const EntryInfo& info) {
+    return info.identity.known && std::find(ownFiles.begin(), ownFiles.end(), info.identity) != ownFiles.end();
+  };
   InputSelection selection;
   for (size_t index = 0; index < names.size(); ++index) {
-    Inspected& entry = inspected[index];
+    InspectedEntry& entry = inspected[index];
     const EntryInfo& info = entry.info;
     bool treeList = info.kind == EntryKind::RegularFile && !isOwnFile(info);
     if (static_cast<int64_t>(selection.files.size()) >= maxFiles) {

@@ -39,6 +39,16 @@ void addFiles(FakeFileSystem& fs) {
   fs.addEntry("/dev/null", EntryKind::Other);
 }
 
+// The data directory's entries as the run's listing finds them.
+std::vector<InputFile> dataDirInputs(FakeFileSystem& fs) {
+  std::vector<std::string> names;
+  std::string error;
+  EXPECT_TRUE(fs.listDirectory("Data", &names, &error));
+  std::vector<InputFile> inputs;
+  for (const std::string& name : names) inputs.push_back({"Data/" + name, fs.inspect("Data/" + name).identity});
+  return inputs;
+}
+
 struct Case {
   const char* name;
   std::function<void(RunOptions&)> options;
@@ -179,7 +189,7 @@ TEST(OutputCheck, EveryCollisionIsRefusedAndOnlyThose) {
     RunOptions options;
     c.options(options);
     std::string table = options.outputPath.empty() ? "Data/Zdatei_schreiben.txt" : options.outputPath;
-    std::string refusal = checkOutputs(fs, "Data", outputFilesOf(options, table));
+    std::string refusal = checkOutputs(fs, "Data", dataDirInputs(fs), outputFilesOf(options, table));
     if (c.named.empty()) {
       EXPECT_EQ(refusal, "");
       continue;
