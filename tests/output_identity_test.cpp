@@ -273,7 +273,8 @@ TEST(OutputIdentity, EveryWayOntoAnInputOrNoFileIsRefusedAndChangesNothing) {
 }
 
 // What is still allowed: an output through standard output redirected to a
-// new file, the user's own link to a file, standard output into a pipe.
+// new file, the user's own link to a file, standard output into a pipe, also
+// as /dev/stdout.
 TEST(OutputIdentity, StandardOutputAndOwnLinksStillReachTheirFiles) {
   Start start;
   ASSERT_TRUE(start.link("aus/ziel.html", "bericht.html"));
@@ -289,6 +290,10 @@ TEST(OutputIdentity, StandardOutputAndOwnLinksStillReachTheirFiles) {
   RunResult piped = runProgram("/bin/sh", {"-c", b + " --format csv -o - D | head -c 6"}, start.root.path());
   EXPECT_EQ(piped.exitStatus, 0) << piped.err;
   EXPECT_EQ(piped.out, "Datei,");
+  // /dev/stdout leads to a pipe, which has no name a link's text could show.
+  RunResult report = runProgram("/bin/sh", {"-c", b + " -o T.txt --report /dev/stdout D | tail -c 8"}, start.root.path());
+  EXPECT_EQ(report.exitStatus, 0) << report.err;
+  EXPECT_EQ(report.out, "</html>\n");
 }
 
 // A process id that runs no process now: a child's, once it has ended.

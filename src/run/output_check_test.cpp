@@ -238,5 +238,43 @@ TEST(OutputCheck, ARefusedRunIsAUsageErrorAndWritesNothing) {
   }
 }
 
+// A link put in an output's place between the check and the open (here: the
+// check finds nothing there, the open a second name of a tree list): caught
+// once the outputs are open, before their first byte, for a replaced output
+// and for the appended table alike.
+TEST(OutputCheck, AnOutputThatReachesAnInputOnlyWhenOpenedEndsTheRunBeforeItsFirstByte) {
+  struct Swap {
+    const char* name;
+    std::function<void(RunOptions&)> options;
+    std::string swapped;
+  };
+  for (const Swap& swap : {Swap{"log", [](RunOptions& o) { o.logPath = "out/l.txt"; }, "out/l.txt"},
+                           Swap{"table", [](RunOptions& o) { o.outputPath = "out/t.txt"; }, "out/t.txt"}}) {
+    SCOPED_TRACE(swap.name);
+    FakeFileSystem fs;
+    addFiles(fs);
+    OutputPlace nothing;
+    nothing.kind = OutputKind::New;
+    nothing.folder = FileIdentity{9, 9, true};
+    nothing.name = "neu";
+    fs.places[swap.swapped] = nothing;
+    fs.addLink(swap.swapped, "Data/Plot_1.txt");
+    FakeClock clock;
+    FakeInterrupts interrupts;
+    SilentDisplay display;
+    RunOptions options;
+    options.jobs = 1;
+    swap.options(options);
+    RunSummary summary;
+    RunStatus status = runBatch(options, RunSystem{fs, clock, interrupts}, display, &summary);
+    EXPECT_EQ(status.exitStatus, 1);
+    EXPECT_NE(status.message.find("seit der Pr\u00FCfung"), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find("Data/Plot_1.txt"), std::string::npos) << status.message;
+    EXPECT_EQ(fs.contents(swap.swapped), TreeList) << "not one byte written";
+    EXPECT_EQ(fs.appends(), 0);
+    EXPECT_TRUE(fs.opened().empty()) << "no tree list read";
+  }
+}
+
 }  // namespace
 }  // namespace biomasse

@@ -297,6 +297,11 @@ EntryInfo FakeFileSystem::inspect(const std::string& spelled) {
   return info;
 }
 
+void FakeFileSystem::addLink(const std::string& path, const std::string& existing) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  entries_[path] = entries_.at(existing);
+}
+
 std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const std::string& path, std::string* error,
                                                              FailureKind* kind) {
   std::lock_guard<std::mutex> lock(mutex_);

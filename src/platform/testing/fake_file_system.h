@@ -71,6 +71,9 @@ class FakeFileSystem : public FileSystem {
   void addFile(const std::string& path, std::string bytes);
   // An entry that is no regular file, or an unreadable one.
   void addEntry(const std::string& path, EntryKind kind, std::string reason = "");
+  // A second name for the file at existing (a hard link: one identity; the
+  // bytes are copied, so only the identity is shared).
+  void addLink(const std::string& path, const std::string& existing);
   // The bytes at path now ("" when there is nothing).
   std::string contents(const std::string& path) const;
   bool exists(const std::string& path) const;
