@@ -243,7 +243,8 @@ SyncsAndRenames traceRun(const std::string& strace, const std::vector<std::strin
   const std::regex sync("(?:fsync|fdatasync)\\([0-9]+<([^>]*)>\\) += 0");
   // rename("FROM", "TO"), or renameat(FD</DIR>, "FROM", FD</DIR>, "TO") in a folder held open.
   const std::regex rename(
-      "rename(?:at2?)?\\((?:(?:AT_FDCWD|[0-9]+<([^>]*)>), )?\"([^\"]*)\", (?:(?:AT_FDCWD|[0-9]+<([^>]*)>), )?\"([^\"]*)\""
+      "rename(?:at2?)?\\((?:(?:AT_FDCWD|[0-9]+<([^>]*)>), )?\"([^\"]*)\", (?:(?:AT_FDCWD|[0-9]+<([^>]*)>), "
+      ")?\"([^\"]*)\""
       "(?:, [^)]*)?\\) += 0");
   auto inFolder = [](const std::ssub_match& folder, const std::ssub_match& name) {
     return folder.matched && name.str()[0] != '/' ? folder.str() + "/" + name.str() : name.str();

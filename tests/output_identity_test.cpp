@@ -119,15 +119,17 @@ const std::vector<Case>& cases() {
        2,
        {"--log", "\u201EX/lnk/../Plot_00001.txt\u201C", "D/Plot_00001.txt"}},
       {"a hard link to a tree list outside the data directory",
-       [](const Start& s, std::string*) { return link((s.root / "D/Plot_00002.txt").c_str(), (s.root / "H").c_str()) == 0; },
+       [](const Start& s, std::string*) {
+         return link((s.root / "D/Plot_00002.txt").c_str(), (s.root / "H").c_str()) == 0;
+       },
        "$B -o H D",
        2,
        {"-o", "\u201EH\u201C", "D/Plot_00002.txt"}},
       {"a bind mount of a tree list",
        [](const Start& s, std::string* why) {
          writeFile(s.root / "aus/b.txt", "");
-         if (mount((s.root / "D/Plot_00003.txt").c_str(), (s.root / "aus/b.txt").c_str(), nullptr, MS_BIND,
-                   nullptr) == 0) {
+         if (mount((s.root / "D/Plot_00003.txt").c_str(), (s.root / "aus/b.txt").c_str(), nullptr, MS_BIND, nullptr) ==
+             0) {
            return true;
          }
          *why = "no bind mount here (needs root and a mount namespace that allows it)";
@@ -157,7 +159,9 @@ const std::vector<Case>& cases() {
        2,
        {"--convert-table", "\u201E-\u201C"}},
       {"a conversion onto a hard link of the table it reads",
-       [](const Start& s, std::string*) { return link((s.root / "T.txt").c_str(), (s.root / "aus/T2.txt").c_str()) == 0; },
+       [](const Start& s, std::string*) {
+         return link((s.root / "T.txt").c_str(), (s.root / "aus/T2.txt").c_str()) == 0;
+       },
        "$B --convert-table T.txt -o aus/T2.txt",
        2,
        {"--convert-table", "aus/T2.txt"}},
@@ -251,8 +255,8 @@ TEST(OutputIdentity, EveryWayOntoAnInputOrNoFileIsRefusedAndChangesNothing) {
       continue;
     }
     std::map<std::string, std::string> before = snapshot(start.root.path());
-    std::string command = std::regex_replace(c.command, std::regex("\\$B"), std::string(BIOMASSE_BINARY) +
-                                                                               " --display none");
+    std::string command = std::regex_replace(c.command, std::regex("\\$B"),
+                                             std::string(BIOMASSE_BINARY) + " --display none");
     RunResult run;
     if (c.asNobody) {
       ProgramSetup setup;
@@ -280,9 +284,9 @@ TEST(OutputIdentity, StandardOutputAndOwnLinksStillReachTheirFiles) {
   ASSERT_TRUE(start.link("aus/ziel.html", "bericht.html"));
   writeFile(start.root / "aus/ziel.html", "alt");
   const std::string b = std::string(BIOMASSE_BINARY) + " --display none -q";
-  RunResult run = runProgram(
-      "/bin/sh", {"-c", b + " -o T.txt --report bericht.html --log /dev/stdout D > aus/protokoll.txt"},
-      start.root.path());
+  RunResult run = runProgram("/bin/sh",
+                             {"-c", b + " -o T.txt --report bericht.html --log /dev/stdout D > aus/protokoll.txt"},
+                             start.root.path());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_TRUE(contains(readFile(start.root / "aus/ziel.html"), "</html>"));
   EXPECT_TRUE(std::filesystem::is_symlink(start.root / "bericht.html"));
@@ -291,7 +295,8 @@ TEST(OutputIdentity, StandardOutputAndOwnLinksStillReachTheirFiles) {
   EXPECT_EQ(piped.exitStatus, 0) << piped.err;
   EXPECT_EQ(piped.out, "Datei,");
   // /dev/stdout leads to a pipe, which has no name a link's text could show.
-  RunResult report = runProgram("/bin/sh", {"-c", b + " -o T.txt --report /dev/stdout D | tail -c 8"}, start.root.path());
+  RunResult report = runProgram("/bin/sh", {"-c", b + " -o T.txt --report /dev/stdout D | tail -c 8"},
+                                start.root.path());
   EXPECT_EQ(report.exitStatus, 0) << report.err;
   EXPECT_EQ(report.out, "</html>\n");
 }
@@ -310,7 +315,7 @@ TEST(OutputIdentity, StaleTemporaryFilesOfEndedRunsGoWithANoteAndOthersStay) {
   const std::string log = start.root / "aus/l.txt";
   const std::string stale = log + ".tmp-" + std::to_string(endedProcess()) + "-0";
   const std::string running = log + ".tmp-" + std::to_string(getpid()) + "-7";  // this test runs
-  const std::string foreign = log + ".tmp-x-1";                                   // not of our pattern
+  const std::string foreign = log + ".tmp-x-1";                                 // not of our pattern
   for (const std::string& path : {stale, running, foreign}) writeFile(path, "halb");
   RunResult run = runBiomasse({"--display", "none", "-o", start.root / "T.txt", "--log", log, start.root / "D"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -322,8 +327,8 @@ TEST(OutputIdentity, StaleTemporaryFilesOfEndedRunsGoWithANoteAndOthersStay) {
 }
 
 // The system calls of a run, as strace -f -y shows them.
-std::vector<std::string> trace(const std::string& strace, const std::string& calls, const std::vector<std::string>& args,
-                               const std::string& traceFile) {
+std::vector<std::string> trace(const std::string& strace, const std::string& calls,
+                               const std::vector<std::string>& args, const std::string& traceFile) {
   std::vector<std::string> command = {"-f", "-y", "-qq", "-e", "trace=" + calls, "-o", traceFile, BIOMASSE_BINARY};
   command.insert(command.end(), args.begin(), args.end());
   RunResult run = runProgram(strace, command);
@@ -353,8 +358,8 @@ TEST(OutputIdentity, TemporaryFilesAreCreatedNoMoreReadableThanTheFileTheyReplac
   writeFile(log, "alt");
   chmod(log.c_str(), 0640);
   std::vector<std::string> lines = trace(strace, "openat,fchmod",
-                                         {"--display", "none", "--format", "csv", "-o", csv, "--log", log,
-                                          "--report", start.root / "aus/r.html", start.root / "D"},
+                                         {"--display", "none", "--format", "csv", "-o", csv, "--log", log, "--report",
+                                          start.root / "aus/r.html", start.root / "D"},
                                          start.root / "trace");
   // openat(3</dir>, "NAME.tmp-PID-N", O_WRONLY|O_CREAT|..., 0600) = 4</dir/NAME.tmp-PID-N>
   const std::regex create("openat\\([^,]*, \"([^\"]*\\.tmp-[0-9]+-[0-9]+)\", [^,]*O_CREAT[^,]*, (0[0-7]+)\\)");
@@ -389,11 +394,11 @@ TEST(OutputIdentity, EveryRenameAndNewTableIsFollowedByAnFsyncOfItsFolder) {
   makeDir(start.root / "c");
   ASSERT_TRUE(start.link("c", "zu-c"));
   const std::string folder = std::filesystem::canonical(start.root.path()).string();
-  std::vector<std::string> lines = trace(strace, "fsync,fdatasync,rename,renameat,renameat2",
-                                         {"--display", "none", "--format", "csv", "-o", start.root / "t.csv",
-                                          "--log", start.root / "aus/b/l.txt", "--report", start.root / "zu-c/r.html",
-                                          start.root / "D"},
-                                         start.root / "trace");
+  std::vector<std::string> lines = trace(
+      strace, "fsync,fdatasync,rename,renameat,renameat2",
+      {"--display", "none", "--format", "csv", "-o", start.root / "t.csv", "--log", start.root / "aus/b/l.txt",
+       "--report", start.root / "zu-c/r.html", start.root / "D"},
+      start.root / "trace");
   const std::regex sync("(?:fsync|fdatasync)\\([0-9]+<([^>]*)>\\) += 0");
   const std::regex rename("rename(?:at2?)?\\((?:[0-9]+<([^>]*)>, )?\"[^\"]*\", (?:[0-9]+<([^>]*)>, )?\"([^\"]*)\"");
   std::vector<std::string> pending;  // folders renamed in, not synced since
@@ -411,9 +416,9 @@ TEST(OutputIdentity, EveryRenameAndNewTableIsFollowedByAnFsyncOfItsFolder) {
   EXPECT_EQ(renamedIn, (std::set<std::string>{folder, folder + "/aus/b", folder + "/c"}));
   EXPECT_TRUE(pending.empty()) << "renamed without an fsync of the folder after: " << pending.front();
 
-  std::vector<std::string> legacy =
-      trace(strace, "fsync,fdatasync", {"--display", "none", "-o", start.root / "aus/neu.txt", start.root / "D"},
-            start.root / "trace2");
+  std::vector<std::string> legacy = trace(strace, "fsync,fdatasync",
+                                          {"--display", "none", "-o", start.root / "aus/neu.txt", start.root / "D"},
+                                          start.root / "trace2");
   bool folderSynced = false;
   for (const std::string& line : legacy) folderSynced = folderSynced || contains(line, "<" + folder + "/aus>)");
   EXPECT_TRUE(folderSynced) << "the new table's folder made durable";

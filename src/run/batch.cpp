@@ -275,13 +275,13 @@ class BatchRun {
     if (!failures.empty()) return RunStatus::failed(failures);
     if (RunStatus status = sink_.open(sinkContext_); !status.ok()) return status;
     // What the opened files reach, once more before their first byte.
-    std::vector<OpenedOutput> opened = {{OutputRole::Log, options_.logPath, log_ ? log_->target() : FileIdentity{}},
-                                        {OutputRole::Report, options_.reportPath,
-                                         report_ ? report_->target() : FileIdentity{}},
-                                        {OutputRole::Trees, options_.treesPath,
-                                         trees_ ? trees_->target() : FileIdentity{}}};
+    std::vector<OpenedOutput> opened = {
+        {OutputRole::Log, options_.logPath, log_ ? log_->target() : FileIdentity{}},
+        {OutputRole::Report, options_.reportPath, report_ ? report_->target() : FileIdentity{}},
+        {OutputRole::Trees, options_.treesPath, trees_ ? trees_->target() : FileIdentity{}}};
     if (sinkOfOptions_) {
-      for (const FileIdentity& file : sink_.files()) opened.push_back({OutputRole::Table, tablePath(options_, fs_), file});
+      for (const FileIdentity& file : sink_.files())
+        opened.push_back({OutputRole::Table, tablePath(options_, fs_), file});
     }
     if (std::string changed = checkOpenedOutputs(inputs_, passedOutputs_, opened); !changed.empty()) {
       sink_.abandon();
@@ -321,8 +321,8 @@ class BatchRun {
     reportData_.startedAt = systemClock_.localDateTime();
     startedAt_ = systemClock_.localNow();
     warnOfOutputsInsideDataDir();
-    InputSelection selection =
-        chooseInputs(options_.dataDir, names_, std::move(inspected_), options_.maxFiles, ownFiles, notices_);
+    InputSelection selection = chooseInputs(options_.dataDir, names_, std::move(inspected_), options_.maxFiles,
+                                            ownFiles, notices_);
     files_ = std::move(selection.files);
     summary_->filesSkipped += static_cast<int64_t>(selection.skipped.size());
     summary_->filesLeftOut = selection.leftOut;

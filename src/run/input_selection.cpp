@@ -92,8 +92,7 @@ std::vector<InspectedEntry> inspectEntries(FileSystem& fs, const std::string& da
 InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const std::vector<std::string>& names,
                             int64_t maxFiles, int inspectThreads, const std::vector<FileIdentity>& ownFiles,
                             RunNotices& notices) {
-  return chooseInputs(dataDir, names, inspectEntries(fs, dataDir, names, inspectThreads), maxFiles, ownFiles,
-                      notices);
+  return chooseInputs(dataDir, names, inspectEntries(fs, dataDir, names, inspectThreads), maxFiles, ownFiles, notices);
 }
 
 InputSelection chooseInputs(const std::string& dataDir, const std::vector<std::string>& names,

@@ -202,7 +202,8 @@ std::string sameFileAs(const std::string& path, const std::string& inputPath) {
 
 std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& inputPath,
                             const std::string& dir) {
-  return outputName(role) + " nennt " + quoted(path) + sameFileAs(path, inputPath) + ", eine Datei im Datenverzeichnis " + quoted(dir) +
+  return outputName(role) + " nennt " + quoted(path) + sameFileAs(path, inputPath) +
+         ", eine Datei im Datenverzeichnis " + quoted(dir) +
          ", das dieser Lauf liest; sie w\u00FCrde \u00FCberschrieben. Bitte eine Datei au\u00DFerhalb des "
          "Datenverzeichnisses angeben. Es wurde nichts geschrieben.";
 }
@@ -220,7 +221,8 @@ std::string tableOfOtherFormat(OutputRole role, const std::string& path, bool cs
 }
 std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& inputPath,
                               const std::string& dir) {
-  return outputName(role) + " nennt " + quoted(path) + sameFileAs(path, inputPath) + " im Datenverzeichnis " + quoted(dir) +
+  return outputName(role) + " nennt " + quoted(path) + sameFileAs(path, inputPath) + " im Datenverzeichnis " +
+         quoted(dir) +
          "; die Datei ist weder leer noch eine Ergebnistabelle (wohl eine Baumliste) und w\u00FCrde zerst\u00F6rt "
          "oder als Tabelle fortgeschrieben. Bitte eine andere Datei angeben. Es wurde nichts geschrieben.";
 }
@@ -843,18 +845,20 @@ std::string outputLinkLoop(OutputRole role, const std::string& path) {
          ", doch die symbolischen Verkn\u00FCpfungen auf dem Weg dorthin f\u00FChren im Kreis oder \u00FCber zu "
          "viele Verkn\u00FCpfungen (mehr als 40); es ist keine Datei zu erreichen. Es wurde nichts geschrieben.";
 }
-std::string outputThroughSharedLink(OutputRole role, const std::string& path, const std::string& link,
-                                    bool dangling) {
-  std::string text = outputName(role) + " nennt " + quoted(path) + ", doch der Weg dorthin f\u00FChrt \u00FCber die "
-                     "symbolische Verkn\u00FCpfung " + quoted(link) +
-                     " in einem Ordner, in den alle schreiben d\u00FCrfen (Sticky-Bit, wie /tmp). ";
+std::string outputThroughSharedLink(OutputRole role, const std::string& path, const std::string& link, bool dangling) {
+  std::string text = outputName(role) + " nennt " + quoted(path) +
+                     ", doch der Weg dorthin f\u00FChrt \u00FCber die "
+                     "symbolische Verkn\u00FCpfung " +
+                     quoted(link) + " in einem Ordner, in den alle schreiben d\u00FCrfen (Sticky-Bit, wie /tmp). ";
   if (dangling) {
-    text += "Sie f\u00FChrt zu keiner vorhandenen Datei; durch eine Verkn\u00FCpfung in einem solchen Ordner legt "
-            "Biomasse keine neue Datei an, denn dort kann jeder Verkn\u00FCpfungen auf fremde Orte legen.";
+    text +=
+        "Sie f\u00FChrt zu keiner vorhandenen Datei; durch eine Verkn\u00FCpfung in einem solchen Ordner legt "
+        "Biomasse keine neue Datei an, denn dort kann jeder Verkn\u00FCpfungen auf fremde Orte legen.";
   } else {
-    text += "Sie geh\u00F6rt weder Ihnen noch dem Besitzer des Ordners; einer solchen Verkn\u00FCpfung folgt "
-            "Biomasse nicht (wie das System mit protected_symlinks), denn sie k\u00F6nnte die Ausgabe auf eine "
-            "fremde Datei lenken.";
+    text +=
+        "Sie geh\u00F6rt weder Ihnen noch dem Besitzer des Ordners; einer solchen Verkn\u00FCpfung folgt "
+        "Biomasse nicht (wie das System mit protected_symlinks), denn sie k\u00F6nnte die Ausgabe auf eine "
+        "fremde Datei lenken.";
   }
   return text + " Bitte den Pfad der Datei selbst angeben. Es wurde nichts geschrieben.";
 }

@@ -220,8 +220,7 @@ std::string usageUnreadable();
 // changed since the check); and the note of a stale temporary file removed.
 std::string outputIsDirectory(OutputRole role, const std::string& path);
 std::string outputLinkLoop(OutputRole role, const std::string& path);
-std::string outputThroughSharedLink(OutputRole role, const std::string& path, const std::string& link,
-                                    bool dangling);
+std::string outputThroughSharedLink(OutputRole role, const std::string& path, const std::string& link, bool dangling);
 std::string outputOntoAreaTable(OutputRole role, const std::string& path, const std::string& areasPath);
 std::string openedOutputIsInput(OutputRole role, const std::string& path, const std::string& inputPath);
 std::string staleTemporaryRemoved(const std::string& path);

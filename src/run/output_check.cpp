@@ -112,8 +112,8 @@ FileIdentity checkedIdentity(FileSystem& fs, const std::string& path) {
 
 std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::vector<InputFile>& inputs,
                          const std::vector<OutputFile>& outputs) {
-  const FileIdentity defaultTable =
-      dataDir.empty() ? FileIdentity{} : fs.inspect(fs.joinPath(dataDir, ResultFileName)).identity;
+  const FileIdentity defaultTable = dataDir.empty() ? FileIdentity{}
+                                                    : fs.inspect(fs.joinPath(dataDir, ResultFileName)).identity;
   // The table --convert-table reads is an input like any other.
   std::vector<InputFile> allInputs = inputs;
   for (const OutputFile& output : outputs) {

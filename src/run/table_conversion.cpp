@@ -55,8 +55,8 @@ class ConversionSink : public TableReaderSink {
 RunStatus convertResultTable(FileSystem& fs, const std::string& tablePath, const std::string& outputPath,
                              const std::function<void(const std::string&)>& warn, ConversionSummary* summary) {
   // The CSV must not take the place of the table it is made from.
-  std::string conflict =
-      checkOutputs(fs, "", {}, {{OutputRole::ConvertedTable, tablePath}, {OutputRole::Table, outputPath}});
+  std::string conflict = checkOutputs(fs, "", {},
+                                      {{OutputRole::ConvertedTable, tablePath}, {OutputRole::Table, outputPath}});
   if (!conflict.empty()) return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
   std::string error;
   FailureKind kind = FailureKind::File;  // any failure ends the conversion

@@ -644,8 +644,7 @@ class PosixFileSystem : public FileSystem {
           return nullptr;
         }
         return std::make_unique<PosixAtomicFile>(fd, walked.releaseFolder(), place.name, temporary,
-                                                 place.kind == OutputKind::File ? place.identity : FileIdentity{},
-                                                 old);
+                                                 place.kind == OutputKind::File ? place.identity : FileIdentity{}, old);
       }
       if (errno != EEXIST) break;  // a leftover of an earlier process with our number: take the next
     }

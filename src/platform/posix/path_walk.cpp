@@ -15,7 +15,7 @@ namespace biomasse::posix {
 
 namespace {
 
-constexpr int MaxLinks = 40;            // as the kernel's MAXSYMLINKS
+constexpr int MaxLinks = 40;             // as the kernel's MAXSYMLINKS
 constexpr long ProcFileSystem = 0x9fa0;  // PROC_SUPER_MAGIC
 
 FileIdentity identityOf(const struct stat& st) {
