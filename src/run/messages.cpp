@@ -835,11 +835,6 @@ const HelpTexts& helpTexts() {
 }
 
 // Outputs by what they reach.
-std::string outputIsDirectory(OutputRole role, const std::string& path) {
-  return outputName(role) + " nennt " + quoted(path) +
-         ", einen Ordner; die Ausgabe braucht eine Datei. Bitte einen Dateinamen angeben (z. B. im Ordner). Es "
-         "wurde nichts geschrieben.";
-}
 std::string outputLinkLoop(OutputRole role, const std::string& path) {
   return outputName(role) + " nennt " + quoted(path) +
          ", doch die symbolischen Verkn\u00FCpfungen auf dem Weg dorthin f\u00FChren im Kreis oder \u00FCber zu "

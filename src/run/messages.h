@@ -214,11 +214,10 @@ std::string usageTooManyArguments(const std::string& dataDir, const std::vector<
 std::string usageUnreadable();
 
 // Outputs by what they reach (run/output_check.h): usage errors of an
-// output that is a directory, that leads through a loop of links or through
+// output that leads through a loop of links or through
 // a link in a shared sticky folder that is not followed, or that is the area
 // table; the error of an output that, once opened, reached an input (a link
 // changed since the check); and the note of a stale temporary file removed.
-std::string outputIsDirectory(OutputRole role, const std::string& path);
 std::string outputLinkLoop(OutputRole role, const std::string& path);
 std::string outputThroughSharedLink(OutputRole role, const std::string& path, const std::string& link, bool dangling);
 std::string outputOntoAreaTable(OutputRole role, const std::string& path, const std::string& areasPath);

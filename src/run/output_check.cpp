@@ -75,12 +75,11 @@ const InputFile* inputWith(const std::vector<InputFile>& inputs, const FileIdent
 // Why an output cannot be written whatever the other outputs are, or "".
 std::string refusalOf(const OutputFile& output, const OutputPlace& place) {
   switch (place.kind) {
-    case OutputKind::Directory:
-      return messages::outputIsDirectory(output.role, output.path);
     case OutputKind::Loop:
       return messages::outputLinkLoop(output.role, output.path);
     case OutputKind::SharedLink:
       return messages::outputThroughSharedLink(output.role, output.path, place.link, place.dangling);
+    case OutputKind::Directory:  // opening it says so, before the table is touched
     case OutputKind::File:
     case OutputKind::New:
     case OutputKind::Special:

@@ -17,9 +17,10 @@
 // Excepted are the table (and its description with it) when it is the
 // default table, empty or already one of this program's tables
 // (output/table_header.h), and the per-tree file when it is empty or such a
-// table: those the run skips as input. An output that is a directory, that
-// leads through a loop of links, or through a link in a shared sticky folder
-// that the system would not follow, is refused too. Whatever the directory,
+// table: those the run skips as input. An output that leads through a loop
+// of links, or through a link in a shared sticky folder that the system would
+// not follow, is refused too. (A directory is found when the outputs are
+// opened, before the table is touched.) Whatever the directory,
 // a CSV table is not written over a result table of the legacy format (it
 // would replace every earlier run), and legacy rows are not appended to a
 // CSV table.
