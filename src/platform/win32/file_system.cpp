@@ -484,7 +484,7 @@ class WindowsFileSystem : public FileSystem {
       BY_HANDLE_FILE_INFORMATION info;
       if (existing.valid() && GetFileInformationByHandle(existing.get(), &info)) {
         if (isDirectory(info)) {
-          *error = systemReason(ERROR_DIRECTORY_NOT_SUPPORTED);
+          *error = systemReason(ERROR_ACCESS_DENIED);
           return nullptr;
         }
         replaced = identityOf(info);
