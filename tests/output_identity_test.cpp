@@ -6,7 +6,9 @@
 // sticky folder, or at a file the user may not write. Each case checks the
 // exit status, the message and that every file is byte for byte as before.
 // Then: the temporary files' modes and every rename's folder fsync under
-// strace, and stale temporary files removed with a note.
+// strace, stale temporary files removed with a note, and the ways Windows
+// has onto one file under Wine (hard links, \\?\ paths, short 8.3 names,
+// a link Wine sees as a folder, the ::$DATA stream).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -24,6 +26,7 @@
 
 #include "e2e_support.h"
 #include "plotgen.h"
+#include "wine_support.h"
 
 using namespace e2e;
 
@@ -422,6 +425,61 @@ TEST(OutputIdentity, EveryRenameAndNewTableIsFollowedByAnFsyncOfItsFolder) {
   bool folderSynced = false;
   for (const std::string& line : legacy) folderSynced = folderSynced || contains(line, "<" + folder + "/aus>)");
   EXPECT_TRUE(folderSynced) << "the new table's folder made durable";
+}
+
+// The Windows program under Wine, in the start directory.
+RunResult runWindows(const std::string& arguments, const std::string& cwd) {
+  return runProgramWithEnv("/bin/sh", {"-c", "wine \"$0\" --display none " + arguments, windowsProgram()}, cwd,
+                           {"WINEDEBUG=-all"});
+}
+
+// A path as Windows programs see it under Wine (drive Z: is the root).
+std::string windowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  for (char& c : windows) c = c == '/' ? '\\' : c;
+  return windows;
+}
+
+// Each way Windows has of naming an input, given as an output: refused, the
+// input as it was. Wine makes no junctions (mklink /J fails in Wine 8), so
+// the folder link is a host link, which Wine follows as Windows follows a
+// junction. Wine has no file streams either: "::$DATA", on Windows the file
+// itself, is a file of its own there, and the input must stay as it was.
+TEST(WineOutputIdentity, EveryWindowsNameOfAnInputIsRefusedAndChangesNothing) {
+  std::string why = wineMissing();
+  if (!why.empty()) GTEST_SKIP() << why;
+  Start start;
+  ASSERT_EQ(link((start.root / "D/Plot_00001.txt").c_str(), (start.root / "hart.txt").c_str()), 0);
+  ASSERT_TRUE(start.link("D", "zu-D"));
+  RunResult shortName = runProgramWithEnv(
+      "/bin/sh", {"-c", "wine cmd /c \"for %I in (D\\Plot_00002.txt) do @echo %~sI\""}, start.root.path(),
+      {"WINEDEBUG=-all"});
+  std::string shortPath = shortName.out.substr(0, shortName.out.find_first_of("\r\n"));
+  ASSERT_NE(shortPath.find('~'), std::string::npos) << "no short name: " << shortName.out << shortName.err;
+  struct WindowsCase {
+    const char* name;
+    std::string arguments;
+    std::string input;
+  };
+  const std::vector<WindowsCase> windowsCases = {
+      {"a hard link as -o", "-o hart.txt D", "Plot_00001.txt"},
+      {"the \\\\?\\ form as --log",
+       "-o T.txt --log '\\\\?\\" + windowsPath(start.root / "D/Plot_00003.txt") + "' D", "Plot_00003.txt"},
+      {"the short 8.3 name as --report", "-o T.txt --report '" + shortPath + "' D", "Plot_00002.txt"},
+      {"through a linked folder as --trees", "-o T.txt --trees 'zu-D\\Plot_00001.txt' D", "Plot_00001.txt"},
+  };
+  for (const WindowsCase& c : windowsCases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> before = snapshot(start.root.path());
+    RunResult run = runWindows(c.arguments, start.root.path());
+    EXPECT_EQ(run.exitStatus, 2) << run.err;
+    EXPECT_TRUE(contains(run.err, "Fehler im Aufruf")) << run.err;
+    EXPECT_TRUE(contains(run.err, c.input)) << run.err;
+    EXPECT_EQ(snapshot(start.root.path()), before);
+  }
+  const std::string input = readFile(start.root / "D/Plot_00001.txt");
+  RunResult stream = runWindows("-o T.txt --log 'D\\Plot_00001.txt::$DATA' D", start.root.path());
+  EXPECT_EQ(readFile(start.root / "D/Plot_00001.txt"), input) << stream.err;
 }
 
 }  // namespace
