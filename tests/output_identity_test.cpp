@@ -451,9 +451,9 @@ TEST(WineOutputIdentity, EveryWindowsNameOfAnInputIsRefusedAndChangesNothing) {
   Start start;
   ASSERT_EQ(link((start.root / "D/Plot_00001.txt").c_str(), (start.root / "hart.txt").c_str()), 0);
   ASSERT_TRUE(start.link("D", "zu-D"));
-  RunResult shortName = runProgramWithEnv(
-      "/bin/sh", {"-c", "wine cmd /c \"for %I in (D\\Plot_00002.txt) do @echo %~sI\""}, start.root.path(),
-      {"WINEDEBUG=-all"});
+  RunResult shortName = runProgramWithEnv("/bin/sh",
+                                          {"-c", "wine cmd /c \"for %I in (D\\Plot_00002.txt) do @echo %~sI\""},
+                                          start.root.path(), {"WINEDEBUG=-all"});
   std::string shortPath = shortName.out.substr(0, shortName.out.find_first_of("\r\n"));
   ASSERT_NE(shortPath.find('~'), std::string::npos) << "no short name: " << shortName.out << shortName.err;
   struct WindowsCase {
@@ -463,8 +463,8 @@ TEST(WineOutputIdentity, EveryWindowsNameOfAnInputIsRefusedAndChangesNothing) {
   };
   const std::vector<WindowsCase> windowsCases = {
       {"a hard link as -o", "-o hart.txt D", "Plot_00001.txt"},
-      {"the \\\\?\\ form as --log",
-       "-o T.txt --log '\\\\?\\" + windowsPath(start.root / "D/Plot_00003.txt") + "' D", "Plot_00003.txt"},
+      {"the \\\\?\\ form as --log", "-o T.txt --log '\\\\?\\" + windowsPath(start.root / "D/Plot_00003.txt") + "' D",
+       "Plot_00003.txt"},
       {"the short 8.3 name as --report", "-o T.txt --report '" + shortPath + "' D", "Plot_00002.txt"},
       {"through a linked folder as --trees", "-o T.txt --trees 'zu-D\\Plot_00001.txt' D", "Plot_00001.txt"},
   };

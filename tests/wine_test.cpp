@@ -120,10 +120,7 @@ class WineTest : public ::testing::Test {
 
 TEST_F(WineTest, BundledExamplesAndGeneratedPlotsGiveTheSameTableInBothPrecisions) {
   RunDirectory examples;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(BIOMASSE_SOURCE_DIR) + "/examples/Data")) {
-    if (entry.path().filename() == "Zdatei_schreiben.txt") continue;
-    std::filesystem::copy(entry.path(), examples.data);
-  }
+  copyExamplePlots(examples.data);
   RunDirectory generated;
   plotgen::PlotOptions options;
   ASSERT_TRUE(plotgen::writePlots(generated.data, 300, 2024, options));

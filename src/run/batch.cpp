@@ -16,6 +16,7 @@
 #include "run/messages.h"
 #include "run/ordered_pipeline.h"
 #include "run/output_check.h"
+#include "run/period_gaps.h"
 
 namespace biomasse {
 
@@ -110,7 +111,7 @@ class BatchRun {
       inputs_.push_back({options_.areasPath, fs_.inspect(options_.areasPath).identity, InputKind::AreaTable});
     }
     std::string conflict = checkOutputs(fs_, options_.dataDir, inputs_, outputs);
-    if (!conflict.empty()) return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
+    if (!conflict.empty()) return RunStatus::usage(conflict);
     for (const OutputFile& output : outputs) passedOutputs_.push_back(checkedIdentity(fs_, output.path));
     return RunStatus{};
   }
@@ -128,7 +129,7 @@ class BatchRun {
     if (options_.areasPath.empty()) return RunStatus{};
     std::string bytes, error;
     if (!readWholeFile(options_.areasPath, &bytes, &error)) {
-      return RunStatus::failed(messages::areaTableUnreadable(options_.areasPath, error));
+      return RunStatus::input(messages::areaTableUnreadable(options_.areasPath, error));
     }
     std::vector<AreaProblem> problems;
     AreaTable table = parseAreaTable(bytes, &problems);
@@ -137,7 +138,7 @@ class BatchRun {
       for (const AreaProblem& problem : problems) {
         text += (text.empty() ? "" : "\n") + messages::areaProblem(options_.areasPath, problem);
       }
-      return RunStatus{2, text};
+      return RunStatus::inputOfCall(text);
     }
     std::vector<InputEntry> candidates = likelyTreeLists();
     std::vector<std::string> fileNames, plotNames;
@@ -151,7 +152,7 @@ class BatchRun {
       for (size_t index : assignment.missing) {
         if (needsArea(candidates[index].path)) paths.push_back(candidates[index].path);
       }
-      if (!paths.empty()) return RunStatus{2, messages::areasMissing(options_.areasPath, paths)};
+      if (!paths.empty()) return RunStatus::inputOfCall(messages::areasMissing(options_.areasPath, paths));
     }
     for (size_t i = 0; i < candidates.size(); ++i) areaByName_[candidates[i].name] = assignment.areaHa[i];
     unusedAreas_ = assignment.unused;
@@ -239,7 +240,7 @@ class BatchRun {
     }
     if (!missing.empty()) {
       sink_.abandon();
-      return RunStatus{2, messages::areasMissing(options_.areasPath, missing)};
+      return RunStatus::inputOfCall(messages::areasMissing(options_.areasPath, missing));
     }
     if (unusedAreas_ > 0) notices_.warn(messages::areasUnused(options_.areasPath, unusedAreas_));
     return RunStatus{};
@@ -272,7 +273,7 @@ class BatchRun {
     create(options_.logPath, &log_, messages::logUncreatable);
     create(options_.reportPath, &report_, messages::reportUncreatable);
     create(options_.treesPath, &trees_, messages::treesUncreatable);
-    if (!failures.empty()) return RunStatus::failed(failures);
+    if (!failures.empty()) return RunStatus::output(failures);
     if (RunStatus status = sink_.open(sinkContext_); !status.ok()) return status;
     // What the opened files reach, once more before their first byte.
     std::vector<OpenedOutput> opened = {
@@ -285,7 +286,7 @@ class BatchRun {
     }
     if (std::string changed = checkOpenedOutputs(inputs_, passedOutputs_, opened); !changed.empty()) {
       sink_.abandon();
-      return RunStatus::failed(changed);
+      return RunStatus::output(changed);
     }
     display_.showStart(fs_.absolutePath(options_.dataDir));
     return RunStatus{};
@@ -367,7 +368,7 @@ class BatchRun {
     if (RunStatus status = sink_.begin(); !status.ok()) return status;
     std::string error;
     if (trees_ && !trees_->write(csvHeaderLine(treeCsvColumns(), options_.csvDialect), &error)) {
-      return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
+      return RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
     }
     prepareNames();
     const int jobs = std::max(1, options_.jobs);
@@ -441,8 +442,8 @@ class BatchRun {
     if (!slot.ok && slot.failure == FailureKind::Exhausted) {
       // Out of descriptors or memory: the next files would fare no better,
       // and skipping them would pass a broken run for a good one.
-      failure_ = RunStatus::failed(messages::inputResourcesExhausted(file.path, slot.error, summary_->filesProcessed,
-                                                                     static_cast<int64_t>(files_.size())));
+      failure_ = RunStatus::exhausted(messages::inputResourcesExhausted(file.path, slot.error, summary_->filesProcessed,
+                                                                        static_cast<int64_t>(files_.size())));
       return false;
     }
     if (!slot.ok) {
@@ -475,7 +476,7 @@ class BatchRun {
     if (!sink_.take(SinkFile{file.name, slot.rows})) return false;  // drain() says why
     std::string error;
     if (trees_ && !slot.rows.treesLeftOut && !trees_->write(slot.rows.treeText, &error)) {
-      failure_ = RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
+      failure_ = RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
       return false;
     }
     ++summary_->filesProcessed;
@@ -483,6 +484,9 @@ class BatchRun {
     const bool hasRows = slot.rows.hasTreeLines() || sink_.rowOptions().format == TableFormat::Legacy;
     summary_->rowsWritten += hasRows ? sink_.rowsPerFile() : 0;
     if (!slot.rows.hasTreeLines()) withoutTreeLines_.push_back(file.path);
+    if (slot.rows.periodGaps != 0) {
+      periodGaps_.push_back({file.path, PeriodGaps{slot.rows.periodGaps, 0}.periods()});
+    }
     if (!options_.reportPath.empty()) {
       if (slot.rows.hasTreeLines()) {
         reportData_.addPlot(file.name, reportValues(static_cast<size_t>(index), slot.rows.tonnes));
@@ -510,8 +514,8 @@ class BatchRun {
       return true;
     }
     if (!changed && interrupts_.received() != 0) return false;
-    failure_ = RunStatus::failed(changed ? messages::inputChangedDuringRun(files_[i].path)
-                                         : messages::treesWriteFailed(options_.treesPath, error));
+    failure_ = changed ? RunStatus::input(messages::inputChangedDuringRun(files_[i].path))
+                       : RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
     return false;
   }
 
@@ -534,7 +538,7 @@ class BatchRun {
     std::string error;
     if (trees_ && !trees_->commit(&error)) {
       sink_.abandon();
-      return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
+      return RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
     }
     if (RunStatus status = sink_.commit(runFacts()); !status.ok()) return status;
     notices_.finish(options_.logPath);
@@ -552,6 +556,7 @@ class BatchRun {
     facts.rowsWritten = summary_->rowsWritten;
     for (const ReportSkip& skip : reportData_.skipped) facts.skipped.push_back({skip.path, skip.reason});
     facts.withoutTreeLines = withoutTreeLines_;
+    facts.periodGaps = periodGaps_;
     facts.maxFiles = options_.maxFiles;
     facts.filesLeftOut = summary_->filesLeftOut;
     return facts;
@@ -577,13 +582,13 @@ class BatchRun {
     if (report_ && !(report_->write(renderReport(reportData_), &error) && report_->commit(&error))) {
       failures += (failures.empty() ? "" : "\n") + messages::reportWriteFailed(options_.reportPath, error);
     }
-    if (!failures.empty()) return RunStatus::failed(failures);
+    if (!failures.empty()) return RunStatus::output(failures);
     return RunStatus{};
   }
 
   RunStatus interruptedBeforeWriting(int interrupt) {
-    return RunStatus{interrupts_.exitStatus(interrupt),
-                     messages::interrupted(interrupts_.name(interrupt), 0, 0, false)};
+    return RunStatus::interrupted(interrupts_.exitStatus(interrupt),
+                                  messages::interrupted(interrupts_.name(interrupt), 0, 0, false));
   }
 
   const RunOptions& options_;
@@ -614,6 +619,7 @@ class BatchRun {
   RunStatus failure_;                          // a failure of the per-tree file while the rows are taken
   ReadBuffer streamBuffer_;                    // the second reading of files too big to hold their per-tree rows
   std::vector<std::string> withoutTreeLines_;  // the files processed that hold no tree line, in listing order
+  std::vector<DescribedGap> periodGaps_;       // the files processed with a gap between periods, likewise
   uint32_t lastFrame_ = 0;
   int64_t shownIndex_ = -1, lastIndex_ = -1;
 };

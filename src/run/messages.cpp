@@ -31,7 +31,7 @@ std::string listed(const std::vector<std::string>& words, const char* last) {
 }  // namespace
 
 std::string dataDirUnreadable(const std::string& dir, const std::string& absolute, const std::string& reason) {
-  std::string text = "Fehler: Das Datenverzeichnis " + quoted(dir);
+  std::string text = "Das Datenverzeichnis " + quoted(dir);
   if (!absolute.empty() && absolute != dir) text += " (" + absolute + ")";
   text += " kann nicht gelesen werden: " + reason + ".";
   if (dir != RunOptions{}.dataDir) return text;
@@ -53,14 +53,14 @@ std::string dataDirUnreadable(const std::string& dir, const std::string& absolut
   return text;
 }
 std::string resultFileUnopenable(const std::string& path, const std::string& reason) {
-  return "Fehler: Die Ergebnisdatei " + quoted(path) + " kann nicht zum Anh\u00E4ngen ge\u00F6ffnet werden: " + reason;
+  return "Die Ergebnisdatei " + quoted(path) + " kann nicht zum Anh\u00E4ngen ge\u00F6ffnet werden: " + reason;
 }
 std::string resultFileWriteFailed(const std::string& path, const std::string& reason) {
-  return "Fehler: Schreiben in die Ergebnisdatei " + quoted(path) + " fehlgeschlagen: " + reason +
+  return "Schreiben in die Ergebnisdatei " + quoted(path) + " fehlgeschlagen: " + reason +
          ". Die Datei endet mit der letzten vollst\u00E4ndigen Zeile; der Lauf ist abgebrochen.";
 }
 std::string resultFileCloseFailed(const std::string& path, const std::string& reason) {
-  return "Fehler: Die Ergebnisdatei " + quoted(path) + " konnte nicht vollst\u00E4ndig gespeichert werden: " + reason;
+  return "Die Ergebnisdatei " + quoted(path) + " konnte nicht vollst\u00E4ndig gespeichert werden: " + reason;
 }
 std::string resultFileBusy(const std::string& path) {
   return "Die Ergebnisdatei " + quoted(path) +
@@ -74,8 +74,8 @@ std::string resultFileLost(const std::string& path, PathCheck check, const std::
   std::string reason = check == PathCheck::Removed    ? "die Datei wurde entfernt oder umbenannt"
                        : check == PathCheck::Replaced ? "unter diesem Namen steht jetzt eine andere Datei"
                                                       : systemReason;
-  return "Fehler: Die Ergebnisdatei " + quoted(path) + " wurde w\u00E4hrend des Laufs entfernt oder ersetzt (" +
-         reason + "); die geschriebenen Zeilen stehen nicht mehr unter diesem Namen. Der Lauf ist abgebrochen.";
+  return "Die Ergebnisdatei " + quoted(path) + " wurde w\u00E4hrend des Laufs entfernt oder ersetzt (" + reason +
+         "); die geschriebenen Zeilen stehen nicht mehr unter diesem Namen. Der Lauf ist abgebrochen.";
 }
 std::string resultFileWithoutLineEnd(const std::string& path) {
   return "Warnung: Die Ergebnisdatei " + quoted(path) +
@@ -261,10 +261,10 @@ std::string moreTableLinesNotTaken(int64_t lines) {
          (lines == 1 ? "wird." : "werden.");
 }
 std::string tableUnreadable(const std::string& path, const std::string& reason) {
-  return "Fehler: Die Ergebnistabelle " + quoted(path) + " kann nicht gelesen werden: " + reason;
+  return "Die Ergebnistabelle " + quoted(path) + " kann nicht gelesen werden: " + reason;
 }
 std::string noResultTable(const std::string& path) {
-  return "Fehler: " + quoted(path) +
+  return quoted(path) +
          " ist keine Ergebnistabelle: keine Zeile ist eine Kopfzeile (\u201EPlot Name\u201C, \u201EPeriode\u201C, "
          "...).";
 }
@@ -276,7 +276,7 @@ std::string tableConverted(const std::string& path, int64_t rows, int64_t runs, 
   return text + ".";
 }
 std::string conversionUnwritable(const std::string& path, const std::string& reason) {
-  return "Fehler: Die CSV-Datei " + quoted(path) + " kann nicht geschrieben werden: " + reason +
+  return "Die CSV-Datei " + quoted(path) + " kann nicht geschrieben werden: " + reason +
          ". Eine fr\u00FChere Datei unter diesem Namen bleibt unver\u00E4ndert.";
 }
 std::string inMemoryTableName() { return "(Tabelle im Speicher)"; }
@@ -306,6 +306,11 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
       found += filesText(total.files) + " ohne Baumzeile der Perioden 1 bis 11";
       continue;
     }
+    if (kind == DiagnosticPeriodGap) {
+      found += filesText(total.files) + (total.files == 1 ? " mit L\u00FCcke" : " mit L\u00FCcken") +
+               " zwischen Perioden";
+      continue;
+    }
     found += linesText(total.lines);
     switch (kind) {
       case DiagnosticUnknownSpecies:
@@ -325,12 +330,12 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
 }
 
 std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
-                                          int64_t warnings, const std::string& details) {
+                                          int64_t warnings, const std::string& details, int64_t gapFiles) {
   std::vector<std::string> lines;
   lines.push_back("Verarbeitet: " + filesText(files));
   lines.push_back("\u00DCbersprungen: " + std::to_string(skipped) + "   Ausgelassen (mehr als " +
                   std::to_string(maxFiles) + "): " + std::to_string(leftOut));
-  lines.push_back("Warnungen: " + std::to_string(warnings));
+  lines.push_back("Warnungen: " + std::to_string(warnings) + periodGapOutcome(gapFiles));
   lines.push_back("Details: " + details);
   return lines;
 }
@@ -338,7 +343,7 @@ std::string protocolHeading(const std::string& version, const std::string& dateT
   return "Biomasse " + version + ", Lauf vom " + dateTime + ", Datenverzeichnis " + quoted(dataDir);
 }
 std::string protocolWriteFailed(const std::string& path, const std::string& reason) {
-  return "Fehler: Das Protokoll " + quoted(path) + " kann nicht geschrieben werden: " + reason +
+  return "Das Protokoll " + quoted(path) + " kann nicht geschrieben werden: " + reason +
          ". Die Ergebnistabelle ist vollst\u00E4ndig geschrieben.";
 }
 std::string detailsInTerminal() { return "im Terminal"; }
@@ -358,6 +363,7 @@ std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagn
              firstLineText(n, found.firstLine) + ").";
     case DiagnosticPassedOver:
       return passedOverLines(path, n, found.firstLine);
+    case DiagnosticPeriodGap:  // the periods are the file's: RunNotices says it (periodGapWarning)
     case DiagnosticNoTreeLines:
     case DiagnosticKindCount:
       break;
@@ -380,6 +386,8 @@ std::string diagnosticKindName(DiagnosticKind kind) {
       return "Biomasse keine endliche Zahl";
     case DiagnosticPassedOver:
       return "hinter einer sp\u00E4teren Periode";
+    case DiagnosticPeriodGap:
+      return "L\u00FCcke zwischen Perioden";
     case DiagnosticNoTreeLines:
     case DiagnosticKindCount:
       break;
@@ -411,8 +419,7 @@ namespace {
 // The log ("Das Protokoll") or report ("Der Bericht") cannot be written;
 // after says what that means for the table.
 std::string outputUnwritable(const char* what, const std::string& path, const std::string& reason, const char* after) {
-  return std::string("Fehler: ") + what + " " + quoted(path) + " kann nicht geschrieben werden: " + reason + ". " +
-         after;
+  return std::string(what) + " " + quoted(path) + " kann nicht geschrieben werden: " + reason + ". " + after;
 }
 const char* const NothingWritten = "Der Lauf beginnt nicht; in die Ergebnistabelle wurde nichts geschrieben.";
 const char* const TableComplete = "Die Ergebnistabelle ist vollst\u00E4ndig.";
@@ -455,7 +462,7 @@ std::string treesWriteFailed(const std::string& path, const std::string& reason)
   return outputUnwritable("Die Baumtabelle", path, reason, EarlierKept);
 }
 std::string inputChangedDuringRun(const std::string& path) {
-  return "Fehler: Die Baumliste " + quoted(path) +
+  return "Die Baumliste " + quoted(path) +
          " wurde w\u00E4hrend des Laufs ge\u00E4ndert (beim zweiten Lesen f\u00FCr --trees ergab sie andere Zeilen). "
          "Der Lauf ist abgebrochen; ihre Zeilen fehlen in den Ausgaben. Bitte den Lauf wiederholen, wenn die Datei "
          "fertig geschrieben ist.";
@@ -474,7 +481,7 @@ std::string csvPairUnlockable(const std::string& path, const std::string& reason
 }
 std::string inputResourcesExhausted(const std::string& path, const std::string& reason, int64_t filesDone,
                                     int64_t fileCount) {
-  return "Fehler: Die Baumliste " + quoted(path) +
+  return "Die Baumliste " + quoted(path) +
          " kann nicht gelesen werden, weil dem Programm oder dem System "
          "die Mittel dazu fehlen (" +
          reason + "); an der Datei liegt es nicht. Der Lauf ist abgebrochen; fertig: " + std::to_string(filesDone) +
@@ -515,10 +522,10 @@ std::string dialectWithoutCsv() {
 }
 
 std::string areaTableUnreadable(const std::string& path, const std::string& reason) {
-  return "Fehler: Die Fl\u00E4chentabelle " + quoted(path) + " (--flaechen) kann nicht gelesen werden: " + reason;
+  return "Die Fl\u00E4chentabelle " + quoted(path) + " (--flaechen) kann nicht gelesen werden: " + reason;
 }
 std::string areaProblem(const std::string& path, const AreaProblem& problem) {
-  std::string where = "Fehler: Fl\u00E4chentabelle " + quoted(path);
+  std::string where = "Fl\u00E4chentabelle " + quoted(path);
   if (problem.line > 0) where += ", Zeile " + std::to_string(problem.line);
   where += ": ";
   switch (problem.kind) {
@@ -553,7 +560,7 @@ std::string areasMissing(const std::string& tablePath, const std::vector<std::st
   std::string list;
   for (size_t i = 0; i < filePaths.size() && i < PathsNamed; ++i) list += (i > 0 ? ", " : "") + quoted(filePaths[i]);
   if (filePaths.size() > PathsNamed) list += " und " + std::to_string(filePaths.size() - PathsNamed) + " weitere";
-  return "Fehler: Die Fl\u00E4chentabelle " + quoted(tablePath) + " hat keine Fl\u00E4che f\u00FCr " +
+  return "Die Fl\u00E4chentabelle " + quoted(tablePath) + " hat keine Fl\u00E4che f\u00FCr " +
          filesText(static_cast<int64_t>(filePaths.size())) +
          " des Laufs (gesucht: der Dateiname, der Name ohne "
          "Endung, der Fl\u00E4chenname aus den ersten 10 Zeichen): " +
@@ -645,6 +652,28 @@ std::string windowConnectionLost() {
 }
 
 std::string error(const std::string& text) { return "Fehler: " + text; }
+
+std::string statusText(const RunStatus& status) {
+  switch (status.kind) {
+    case StatusKind::Ok:
+    case StatusKind::Interrupted:
+      return status.message;
+    case StatusKind::Usage:
+      return usagePrefix() + status.message + "\n" + usageHelpHint();
+    case StatusKind::Input:
+    case StatusKind::Output:
+    case StatusKind::Exhausted:
+      break;
+  }
+  std::string text;
+  size_t begin = 0;
+  do {
+    size_t end = std::min(status.message.find('\n', begin), status.message.size());
+    text += (begin == 0 ? "" : "\n") + error(status.message.substr(begin, end - begin));
+    begin = end + 1;
+  } while (begin <= status.message.size());
+  return text;
+}
 
 namespace {
 
@@ -874,5 +903,35 @@ std::string staleTemporaryRemoved(const std::string& path) {
          "entfernt.";
 }
 std::string staleTemporaryKind() { return "Zwischendatei eines abgebrochenen Laufs entfernt"; }
+
+namespace {
+// "5", "5 und 6", "3, 4, 7 und 8".
+std::string periodList(const std::vector<int>& periods) {
+  std::string text;
+  for (size_t i = 0; i < periods.size(); ++i) {
+    if (i > 0) text += i + 1 == periods.size() ? " und " : ", ";
+    text += std::to_string(periods[i]);
+  }
+  return text;
+}
+}  // namespace
+
+std::string periodGapWarning(const std::string& path, const std::vector<int>& periods, int64_t lineAfter) {
+  const bool one = periods.size() == 1;
+  return "Warnung: " + quoted(path) + ": " + (one ? "Periode " : "Perioden ") + periodList(periods) +
+         (one ? " hat" : " haben") +
+         " keine gez\u00E4hlte Baumzeile, fr\u00FChere und sp\u00E4tere Perioden haben welche (L\u00FCcke zwischen "
+         "Perioden; die "
+         "Periode nach der " +
+         (one ? "" : "ersten ") + "L\u00FCcke beginnt in Zeile " + std::to_string(lineAfter) + "); " +
+         (one ? "ihre Zeile in der Ergebnistabelle ist" : "ihre Zeilen in der Ergebnistabelle sind") + " 0.";
+}
+std::string periodGapNote(const std::vector<int>& periods) {
+  return "L\u00FCcke zwischen Perioden: " + periodList(periods) + " ohne gez\u00E4hlte Baumzeile";
+}
+std::string periodGapOutcome(int64_t files) {
+  if (files == 0) return "";
+  return " (" + filesText(files) + " mit Periodenl\u00FCcke)";
+}
 
 }  // namespace biomasse::messages

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "run/file_rows.h"
 #include "run/output_check.h"
+#include "run/run_status.h"
 
 namespace biomasse::messages {
 
@@ -79,10 +80,11 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
                     const std::array<DiagnosticTotal, DiagnosticKindCount>& diagnostics = {});
 
 // The window's end screen below "Fertig...": files processed, skipped and
-// left out beyond maxFiles, warnings, and where the details are (details:
-// a path, or one of the places below).
+// left out beyond maxFiles, warnings (and of them the files with a gap
+// between periods), and where the details are (details: a path, or one of
+// the places below).
 std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
-                                          int64_t warnings, const std::string& details);
+                                          int64_t warnings, const std::string& details, int64_t gapFiles = 0);
 std::string detailsInTerminal();
 // The protocol of a run without a console (run/transcript.h): its first line,
 // and the error when it cannot be written.
@@ -192,6 +194,11 @@ const HelpTexts& helpTexts();
 
 // An error line: "Fehler: " and the text.
 std::string error(const std::string& text);
+// A status as standard error, the window and the protocol show it: each line
+// of a failure after "Fehler: ", a usage error after "Fehler im Aufruf: " and
+// followed by the hint to --help, an interrupt's text as it is; empty for an
+// ok status.
+std::string statusText(const RunStatus& status);
 
 // The terminal's status line after filesDone of fileCount files, elapsedMs
 // into the run: the file number and the total, the run time, the progress in
@@ -224,5 +231,13 @@ std::string outputOntoAreaTable(OutputRole role, const std::string& path, const 
 std::string openedOutputIsInput(OutputRole role, const std::string& path, const std::string& inputPath);
 std::string staleTemporaryRemoved(const std::string& path);
 std::string staleTemporaryKind();
+
+// A gap between a plot's periods (run/period_gaps.h): the warning naming the
+// periods missing (ascending) and the first counted line after the first gap,
+// the text of the log's and report's "Hinweis" column, and the note on the
+// window's warnings line (files: the files with a gap; "" for none).
+std::string periodGapWarning(const std::string& path, const std::vector<int>& periods, int64_t lineAfter);
+std::string periodGapNote(const std::vector<int>& periods);
+std::string periodGapOutcome(int64_t files);
 
 }  // namespace biomasse::messages

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace biomasse::messages {
 namespace {
 
@@ -32,6 +34,57 @@ TEST(StatusLineTest, ShowsTheTotalRoundedProgressAndTheTimeLeft) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(statusLine(c.done, c.count, c.elapsedMs), c.text);
   }
+}
+
+// The window's warnings line says how many of the warnings are files with a
+// gap between periods, and stays inside the window's 54 columns.
+TEST(EndScreenOutcomeTest, TheWarningsLineCountsTheFilesWithAGapBetweenPeriods) {
+  struct Case {
+    int64_t warnings, gapFiles;
+    std::string line;
+  };
+  const Case cases[] = {
+      {0, 0, "Warnungen: 0"},
+      {3, 0, "Warnungen: 3"},
+      {3, 1, "Warnungen: 3 (1 Datei mit Periodenl\u00FCcke)"},
+      {999999, 999999, "Warnungen: 999999 (999999 Dateien mit Periodenl\u00FCcke)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = endScreenOutcome(5, 0, 0, 2500, c.warnings, "im Terminal", c.gapFiles);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], c.line);
+    EXPECT_LE(characterCount(lines[2]), size_t{54});
+  }
+}
+
+// Each medium shows a status by its kind: a failure line by line after
+// "Fehler: ", a usage error with the hint, an interrupt as it is.
+TEST(StatusTextTest, EachKindGetsItsPrefix) {
+  struct Case {
+    biomasse::RunStatus status;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {biomasse::RunStatus{}, ""},
+      {biomasse::RunStatus::usage("-o ist das Datenverzeichnis."),
+       "Fehler im Aufruf: -o ist das Datenverzeichnis.\nHilfe: biomasse --help"},
+      {biomasse::RunStatus::input("a"), "Fehler: a"},
+      {biomasse::RunStatus::inputOfCall("a\nb"), "Fehler: a\nFehler: b"},
+      {biomasse::RunStatus::output("Das Protokoll x.\nDer Bericht y."),
+       "Fehler: Das Protokoll x.\nFehler: Der Bericht y."},
+      {biomasse::RunStatus::exhausted("a"), "Fehler: a"},
+      {biomasse::RunStatus::interrupted(130, "Der Lauf wurde abgebrochen (Strg+C)."),
+       "Der Lauf wurde abgebrochen (Strg+C)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(biomasse::statusKindName(c.status.kind));
+    EXPECT_EQ(statusText(c.status), c.shown);
+  }
+  EXPECT_EQ(biomasse::RunStatus::usage("x").exitStatus, 2);
+  EXPECT_EQ(biomasse::RunStatus::inputOfCall("x").exitStatus, 2);
+  EXPECT_EQ(biomasse::RunStatus::output("x").exitStatus, 1);
+  EXPECT_EQ(biomasse::RunStatus::interrupted(143, "x").exitStatus, 143);
+  EXPECT_FALSE(biomasse::RunStatus::interrupted(143, "x").ok());
 }
 
 }  // namespace
