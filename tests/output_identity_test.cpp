@@ -121,6 +121,11 @@ const std::vector<Case>& cases() {
        "$B --log X/lnk/../Plot_00001.txt D",
        2,
        {"--log", "\u201EX/lnk/../Plot_00001.txt\u201C", "D/Plot_00001.txt"}},
+      {"the default table a link to a tree list",
+       [](const Start& s, std::string*) { return s.link("Plot_00001.txt", "D/Zdatei_schreiben.txt"); },
+       "$B D",
+       2,
+       {"Ergebnistabelle", "D/Plot_00001.txt"}},
       {"a hard link to a tree list outside the data directory",
        [](const Start& s, std::string*) {
          return link((s.root / "D/Plot_00002.txt").c_str(), (s.root / "H").c_str()) == 0;
@@ -274,7 +279,7 @@ TEST(OutputIdentity, EveryWayOntoAnInputOrNoFileIsRefusedAndChangesNothing) {
     }
     for (const std::string& part : c.says) EXPECT_TRUE(contains(run.err, part)) << part << " in: " << run.err;
     EXPECT_EQ(snapshot(start.root.path()), before) << "a file changed";
-    EXPECT_FALSE(fileExists(start.root / "D/Zdatei_schreiben.txt"));
+    EXPECT_EQ(fileExists(start.root / "D/Zdatei_schreiben.txt"), before.count("/D/Zdatei_schreiben.txt") == 1);
     umount2((start.root / "aus/b.txt").c_str(), MNT_DETACH);
   }
 }

@@ -72,6 +72,15 @@ const InputFile* inputWith(const std::vector<InputFile>& inputs, const FileIdent
   return nullptr;
 }
 
+// An input with that identity other than the entry at path.
+const InputFile* otherEntryWith(const std::vector<InputFile>& inputs, const FileIdentity& identity,
+                                const std::string& path) {
+  for (const InputFile& input : inputs) {
+    if (input.identity.known && input.identity == identity && input.path != path) return &input;
+  }
+  return nullptr;
+}
+
 // Why an output cannot be written whatever the other outputs are, or "".
 std::string refusalOf(const OutputFile& output, const OutputPlace& place) {
   switch (place.kind) {
@@ -111,8 +120,8 @@ FileIdentity checkedIdentity(FileSystem& fs, const std::string& path) {
 
 std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::vector<InputFile>& inputs,
                          const std::vector<OutputFile>& outputs) {
-  const FileIdentity defaultTable = dataDir.empty() ? FileIdentity{}
-                                                    : fs.inspect(fs.joinPath(dataDir, ResultFileName)).identity;
+  const std::string defaultTablePath = dataDir.empty() ? std::string() : fs.joinPath(dataDir, ResultFileName);
+  const FileIdentity defaultTable = dataDir.empty() ? FileIdentity{} : fs.inspect(defaultTablePath).identity;
   // The table --convert-table reads is an input like any other.
   std::vector<InputFile> allInputs = inputs;
   for (const OutputFile& output : outputs) {
@@ -142,18 +151,25 @@ std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::
     }
     const bool isInput = input != nullptr;
     if (isTableRole(output.role)) {
+      // The default table is the table whatever it holds (a run cut short
+      // may have left it anywhere), unless it is a second name of another
+      // entry (a link to a tree list): then it is that file. Another table
+      // must be a table already.
+      const InputFile* other =
+          isInput ? otherEntryWith(allInputs, key.place.identity, defaultTablePath) : nullptr;
+      const bool theDefaultTable =
+          (output.role == OutputRole::DefaultTable || key.place.identity == defaultTable) && other == nullptr;
       // The default table is read by nothing here: only -o can be a CSV table.
-      bool named = output.role == OutputRole::Table && key.place.kind == OutputKind::File;
+      bool named = key.place.kind == OutputKind::File && (output.role == OutputRole::Table || !theDefaultTable);
       // Standard output cannot be read back: onto an input it is refused.
       Found found = !named ? Found::Empty : output.path == "-" ? Found::None : foundAt(fs, output.path);
       if (ofOtherFormat(output.format, found)) {
         return messages::tableOfOtherFormat(output.role, output.path, output.format != TableFormat::Legacy);
       }
-      // The default table is the table whatever it holds (a run cut short
-      // may have left it anywhere); another one must be a table already.
-      tableMayBeInput = !isInput || output.role == OutputRole::DefaultTable || key.place.identity == defaultTable ||
-                        found != Found::None;
-      if (!*tableMayBeInput) return messages::tableOntoTreeList(output.role, output.path, input->path, dataDir);
+      tableMayBeInput = !isInput || theDefaultTable || found != Found::None;
+      if (!*tableMayBeInput) {
+        return messages::tableOntoTreeList(output.role, output.path, (other ? other : input)->path, dataDir);
+      }
       continue;
     }
     if (!isInput) continue;
