@@ -146,6 +146,20 @@ const std::vector<Case>& cases() {
        "$B --report aus/b.txt D",
        2,
        {"--report", "\u201Eaus/b.txt\u201C", "D/Plot_00003.txt"}},
+      {"a bind-mounted file as --report, which cannot be renamed over",
+       [](const Start& s, std::string* why) {
+         writeFile(s.root / "quelle.html", "alt");
+         writeFile(s.root / "aus/b.html", "");
+         if (mount((s.root / "quelle.html").c_str(), (s.root / "aus/b.html").c_str(), nullptr, MS_BIND, nullptr) ==
+             0) {
+           return true;
+         }
+         *why = "no bind mount here (needs root and a mount namespace that allows it)";
+         return false;
+       },
+       "$B -o T.txt --report aus/b.html D",
+       1,
+       {"Bericht", "\u201Eaus/b.html\u201C", "Der Lauf beginnt nicht"}},
       {"the table onto standard output appended to a tree list",
        always,
        "$B -o - D >> D/Plot_00003.txt",
@@ -280,7 +294,7 @@ TEST(OutputIdentity, EveryWayOntoAnInputOrNoFileIsRefusedAndChangesNothing) {
     for (const std::string& part : c.says) EXPECT_TRUE(contains(run.err, part)) << part << " in: " << run.err;
     EXPECT_EQ(snapshot(start.root.path()), before) << "a file changed";
     EXPECT_EQ(fileExists(start.root / "D/Zdatei_schreiben.txt"), before.count("/D/Zdatei_schreiben.txt") == 1);
-    umount2((start.root / "aus/b.txt").c_str(), MNT_DETACH);
+    for (const char* mounted : {"aus/b.txt", "aus/b.html"}) umount2((start.root / mounted).c_str(), MNT_DETACH);
   }
 }
 

@@ -465,6 +465,20 @@ int openDevice(const std::string& path) {
   return fd;
 }
 
+// Whether the entry name in folder is where something is mounted.
+bool isMountPoint(int folder, const std::string& name) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx st;
+  if (statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &st) == 0 &&
+      (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+#endif
+  (void)folder;
+  (void)name;
+  return false;
+}
+
 // Whether an open descriptor is the file found before.
 bool sameFile(int fd, const FileIdentity& expected) {
   struct stat st;
@@ -626,6 +640,12 @@ class PosixFileSystem : public FileSystem {
         return nullptr;
       }
       if (fstatat(walked.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) old = st;
+      // A file mounted there (a bind mount) cannot be renamed over: found
+      // now, not after the run.
+      if (isMountPoint(walked.folder, place.name)) {
+        *error = systemReason(EBUSY);
+        return nullptr;
+      }
     }
     if (!permissionsOf.empty() && permissionsOf != path && stat(permissionsOf.c_str(), &st) == 0 &&
         S_ISREG(st.st_mode)) {
