@@ -3,11 +3,15 @@
 // runBatch goes through the run's phases, each over the platform seam
 // (FileSystem, Clock, Interrupts) and each ending the run with a status when
 // it fails:
-//   1. selectInputs: list the data directory once, in entryNameLess order;
+//   1. selectInputs: list the data directory once, in entryNameLess order,
+//      and inspect each entry; then checkOutputFiles: the outputs against
+//      each other and every input, by the file a write would reach
+//      (output_check.h);
 //   2. openOutputs: create the log's, report's and per-tree file's temporary
 //      files and open the table's sink (table_sink.h: the legacy table opened
 //      for appending and locked, waiting and saying so while another run
-//      holds it; or a CSV table's temporary file and its description's);
+//      holds it; or a CSV table's temporary file and its description's),
+//      and compare what they reach with the inputs once more;
 //   3. chooseFiles: of the entries, the first maxFiles readable regular
 //      files, the files the run writes left out (input_selection.h);
 //   4. computeAndWrite: the table's header, then each file's rows in listing
