@@ -150,8 +150,7 @@ const std::vector<Case>& cases() {
        [](const Start& s, std::string* why) {
          writeFile(s.root / "quelle.html", "alt");
          writeFile(s.root / "aus/b.html", "");
-         if (mount((s.root / "quelle.html").c_str(), (s.root / "aus/b.html").c_str(), nullptr, MS_BIND, nullptr) ==
-             0) {
+         if (mount((s.root / "quelle.html").c_str(), (s.root / "aus/b.html").c_str(), nullptr, MS_BIND, nullptr) == 0) {
            return true;
          }
          *why = "no bind mount here (needs root and a mount namespace that allows it)";

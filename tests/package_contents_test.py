@@ -122,17 +122,22 @@ class Check:
 
     def run(self):
         name = os.path.basename(self.archive)
-        if name.endswith(".tar.gz"):
-            self.r_package()
-        elif name.endswith(".zip"):
-            self.windows_zip()
-        elif name.endswith(".deb"):
-            self.debian_package()
-        else:
-            self.fail("unbekannte Art von Paket (erwartet .tar.gz, .zip oder .deb)")
+        try:
+            if name.endswith(".tar.gz"):
+                self.r_package()
+            elif name.endswith(".zip"):
+                self.windows_zip()
+            elif name.endswith(".deb"):
+                self.debian_package()
+            else:
+                self.fail("unbekannte Art von Paket (erwartet .tar.gz, .zip oder .deb)")
+        except (OSError, subprocess.CalledProcessError, tarfile.TarError, zipfile.BadZipFile) as error:
+            self.fail(f"nicht lesbar: {error}")
         for problem in self.problems:
             print(f"package_contents_test: {name}: {problem}", file=sys.stderr)
-        if not self.problems:
+        if not self.problems and name.endswith(".deb"):
+            print(f"package_contents_test: {name}: keine Beispieldaten, keine Ergebnistabelle")
+        elif not self.problems:
             print(f"package_contents_test: {name}: die {len(self.plots)} Beispiel-Baumlisten, die git kennt, "
                   "und nichts sonst")
         return 1 if self.problems else 0

@@ -155,10 +155,9 @@ std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::
       // may have left it anywhere), unless it is a second name of another
       // entry (a link to a tree list): then it is that file. Another table
       // must be a table already.
-      const InputFile* other =
-          isInput ? otherEntryWith(allInputs, key.place.identity, defaultTablePath) : nullptr;
-      const bool theDefaultTable =
-          (output.role == OutputRole::DefaultTable || key.place.identity == defaultTable) && other == nullptr;
+      const InputFile* other = isInput ? otherEntryWith(allInputs, key.place.identity, defaultTablePath) : nullptr;
+      const bool theDefaultTable = (output.role == OutputRole::DefaultTable || key.place.identity == defaultTable) &&
+                                   other == nullptr;
       // The default table is read by nothing here: only -o can be a CSV table.
       bool named = key.place.kind == OutputKind::File && (output.role == OutputRole::Table || !theDefaultTable);
       // Standard output cannot be read back: onto an input it is refused.
