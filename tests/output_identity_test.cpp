@@ -500,4 +500,29 @@ TEST(WineOutputIdentity, EveryWindowsNameOfAnInputIsRefusedAndChangesNothing) {
   EXPECT_EQ(readFile(start.root / "D/Plot_00001.txt"), input) << stream.err;
 }
 
+// A read-only file (attrib +R) is not replaced, whoever runs the program; a
+// stale temporary file of an ended process goes with a note.
+TEST(WineOutputIdentity, AReadOnlyFileIsKeptAndStaleTemporaryFilesGo) {
+  std::string why = wineMissing();
+  if (!why.empty()) GTEST_SKIP() << why;
+  Start start;
+  writeFile(start.root / "aus/ro.txt", "schreibgesch\u00FCtzt");
+  RunResult attrib = runProgramWithEnv("/bin/sh", {"-c", "wine cmd /c 'attrib +R aus\\ro.txt'"}, start.root.path(),
+                                       {"WINEDEBUG=-all"});
+  ASSERT_EQ(attrib.exitStatus, 0) << attrib.err;
+  std::map<std::string, std::string> before = snapshot(start.root.path());
+  RunResult readOnly = runWindows("-o T.txt --log 'aus\\ro.txt' D", start.root.path());
+  EXPECT_EQ(readOnly.exitStatus, 1) << readOnly.err;
+  EXPECT_TRUE(contains(readOnly.err, "Protokoll")) << readOnly.err;
+  EXPECT_EQ(snapshot(start.root.path()), before);
+
+  // Process ids under Windows and Wine are multiples of 4: 99999 runs nothing.
+  const std::string stale = start.root / "aus/l.txt.tmp-99999-0";
+  writeFile(stale, "halb");
+  RunResult run = runWindows("-o T.txt --log 'aus\\l.txt' D", start.root.path());
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_FALSE(fileExists(stale));
+  EXPECT_TRUE(contains(run.err, "Zwischendatei")) << run.err;
+}
+
 }  // namespace

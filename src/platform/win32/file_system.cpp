@@ -487,6 +487,12 @@ class WindowsFileSystem : public FileSystem {
           *error = systemReason(ERROR_ACCESS_DENIED);
           return nullptr;
         }
+        // A read-only file is not replaced, as copy and > do not replace it
+        // (whoever runs it: an administrator's writes honour it as well).
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+          *error = systemReason(ERROR_ACCESS_DENIED);
+          return nullptr;
+        }
         replaced = identityOf(info);
       } else if (!existing.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
         // A file this user may not write (read-only, or denied) is not replaced.
