@@ -75,7 +75,7 @@ struct Case {
   const char* name;
   // Makes what the case needs; false: the case cannot be made here (it says why).
   std::function<bool(const Start&, std::string* why)> setup;
-  std::string command;  // for /bin/sh in the start directory; $B is the program
+  std::string command;  // for /bin/sh in the start directory; $B is the program without a display, $P the program
   int exitStatus;
   std::vector<std::string> says;  // parts of standard error
   bool asNobody = false;          // run as an unprivileged user (needs root)
@@ -176,14 +176,14 @@ const std::vector<Case>& cases() {
        {"--log", "/proc/self/fd/1", "D/Plot_00002.txt"}},
       {"a conversion onto the table it reads, through standard output",
        always,
-       "$B --convert-table T.txt -o - >> T.txt",
+       "$P --convert-table T.txt -o - >> T.txt",
        2,
        {"--convert-table", "\u201E-\u201C"}},
       {"a conversion onto a hard link of the table it reads",
        [](const Start& s, std::string*) {
          return link((s.root / "T.txt").c_str(), (s.root / "aus/T2.txt").c_str()) == 0;
        },
-       "$B --convert-table T.txt -o aus/T2.txt",
+       "$P --convert-table T.txt -o aus/T2.txt",
        2,
        {"--convert-table", "aus/T2.txt"}},
       {"the area table as the report",
@@ -278,6 +278,7 @@ TEST(OutputIdentity, EveryWayOntoAnInputOrNoFileIsRefusedAndChangesNothing) {
     std::map<std::string, std::string> before = snapshot(start.root.path());
     std::string command = std::regex_replace(c.command, std::regex("\\$B"),
                                              std::string(BIOMASSE_BINARY) + " --display none");
+    command = std::regex_replace(command, std::regex("\\$P"), std::string(BIOMASSE_BINARY));
     RunResult run;
     if (c.asNobody) {
       ProgramSetup setup;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "output/wide_csv.h"
@@ -425,7 +426,11 @@ class BatchRun {
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary,
                    TableSink& sink) {
   *summary = RunSummary{};
-  return BatchRun(options, system, display, summary, sink, false).run();
+  try {
+    return BatchRun(options, system, display, summary, sink, false).run();
+  } catch (const std::bad_alloc&) {
+    return RunStatus::exhausted(messages::runOutOfMemory());  // the run's temporary files went with it
+  }
 }
 
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary) {
@@ -433,7 +438,11 @@ RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& 
                                                   tablePath(options, system.fileSystem),
                                                   CsvTableForm{options.csvDialect, hasAreas(options)});
   *summary = RunSummary{};
-  return BatchRun(options, system, display, summary, *sink, true).run();
+  try {
+    return BatchRun(options, system, display, summary, *sink, true).run();
+  } catch (const std::bad_alloc&) {
+    return RunStatus::exhausted(messages::runOutOfMemory());  // the run's temporary files went with it
+  }
 }
 
 }  // namespace biomasse

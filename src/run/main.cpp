@@ -5,8 +5,11 @@
 // summary, and exits with the run's status. When the program has no console
 // to write to (a double-click on Windows), what a console would have shown
 // also goes into the protocol beside the program (run/transcript.h).
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "build_info.h"
@@ -53,7 +56,7 @@ int convertTable(const biomasse::CommandLine& commandLine) {
   std::unique_ptr<FileSystem> fileSystem = makeSystemFileSystem();
   ConversionSummary summary;
   RunStatus status = convertResultTable(
-      *fileSystem, commandLine.convertTable, commandLine.run.outputPath,
+      *fileSystem, commandLine.convertTable, commandLine.run.outputPath, commandLine.run.csvDialect,
       [quiet](const std::string& text) {
         if (!quiet) writeStandardError(text + "\n");
       },
@@ -71,10 +74,7 @@ int convertTable(const biomasse::CommandLine& commandLine) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  setMessageLocale();
+int runProgram(int argc, char** argv) {
   CommandLine commandLine;
   int status = 0;
   std::vector<std::string> arguments = commandLineArguments(argc, argv);
@@ -131,4 +131,27 @@ int main(int argc, char** argv) {
   }
   display->waitForClose();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setMessageLocale();
+  // Out of memory, a thread the system refuses, or any other exception on
+  // this thread ends the program with its own message and status 1;
+  // unwinding removes the temporary files.
+  try {
+    return runProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    biomasse::writeStandardError(
+        biomasse::messages::statusText(biomasse::RunStatus::exhausted(biomasse::messages::runOutOfMemory())) + "\n");
+    return 1;
+  } catch (const std::system_error&) {
+    biomasse::writeStandardError(
+        biomasse::messages::statusText(biomasse::RunStatus::exhausted(biomasse::messages::runOutOfResources())) + "\n");
+    return 1;
+  } catch (const std::exception& e) {
+    biomasse::writeStandardError(biomasse::messages::error(biomasse::messages::internalError(e.what())) + "\n");
+    return 1;
+  }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "input/table_lines.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
 #include "run/batch.h"
@@ -14,6 +15,27 @@ namespace biomasse::messages {
 namespace {
 // A name in quotation marks, shown safely on a terminal (escapedName).
 std::string quoted(const std::string& text) { return "\u201E" + escapedName(text) + "\u201C"; }
+// A text from outside (a value, a line's start) cut to its first
+// ShownCharacters characters, "…" marking the cut, and quoted.
+constexpr size_t ShownCharacters = 60;
+std::string quotedCut(std::string_view utf8) {
+  size_t pos = 0;
+  for (size_t shown = 0; pos < utf8.size() && shown < ShownCharacters; ++shown) {
+    uint32_t codePoint = 0;
+    pos += std::max<size_t>(1, decodeUtf8(utf8, pos, &codePoint));
+  }
+  return quoted(std::string(utf8.substr(0, pos)) + (pos < utf8.size() ? "\u2026" : ""));
+}
+// The areas a plot may have: "0,0001 ha (1 m\u00B2) bis 10.000 ha".
+std::string areaBoundsText() {
+  static_assert(SmallestAreaHa == 0.0001 && LargestAreaHa == 10000.0, "the text below states the bounds");
+  return "0,0001 ha (1 m\u00B2) bis 10.000 ha";
+}
+// A line of a user's table over the length limit, which is not taken.
+std::string tableLineTooLong(const std::string& startUtf8) {
+  return "l\u00E4nger als " + std::to_string(TableLines::MaxLineBytes >> 20) + " MiB, sie beginnt mit " +
+         quotedCut(startUtf8);
+}
 std::string linesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Zeile" : " Zeilen"); }
 std::string filesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Datei" : " Dateien"); }
 std::string firstLineText(int64_t count, int64_t firstLine) {
@@ -240,11 +262,13 @@ std::string tableLineProblem(const TableLineIssue& issue) {
     case TableLineProblem::FieldCount:
       return std::to_string(issue.field) + (issue.field == 1 ? " Feld" : " Felder") + " statt 105";
     case TableLineProblem::Period:
-      return "keine Periode von 1 bis 11 in Feld 2: " + quoted(windows1252ToUtf8(issue.text));
+      return "keine Periode von 1 bis 11 in Feld 2: " + quotedCut(windows1252ToUtf8(issue.text));
     case TableLineProblem::Label:
-      return "unerwarteter Text in " + field + ": " + quoted(windows1252ToUtf8(issue.text));
+      return "unerwarteter Text in " + field + ": " + quotedCut(windows1252ToUtf8(issue.text));
     case TableLineProblem::Number:
-      return "keine Zahl in " + field + ": " + quoted(windows1252ToUtf8(issue.text));
+      return "keine Zahl in " + field + ": " + quotedCut(windows1252ToUtf8(issue.text));
+    case TableLineProblem::TooLong:
+      return tableLineTooLong(windows1252ToUtf8(issue.text));
     case TableLineProblem::Header:
       return "Kopfzeile mit anderen Spalten; sie beginnt trotzdem einen neuen Lauf";
   }
@@ -506,7 +530,7 @@ std::string usageFraction() {
 }
 
 std::string usageArea() {
-  return "eine Fl\u00E4che in Hektar gr\u00F6\u00DFer als 0, mit Komma oder Punkt (z. B. 0,25 oder 0.25)";
+  return "eine Fl\u00E4che in Hektar von " + areaBoundsText() + ", mit Komma oder Punkt (z. B. 0,25 oder 0.25)";
 }
 std::string areaOptionsTogether() {
   return "--flaeche und --flaechen schlie\u00DFen einander aus: eine Fl\u00E4che f\u00FCr alle Dateien oder eine "
@@ -540,21 +564,45 @@ std::string areaProblem(const std::string& path, const AreaProblem& problem) {
     case AreaProblemKind::EmptyName:
       return where + "der Name der Fl\u00E4che fehlt.";
     case AreaProblemKind::BadArea:
-      return where + quoted(problem.text) +
-             " ist keine Fl\u00E4che in Hektar (erwartet: eine Zahl gr\u00F6\u00DFer als 0, "
-             "mit Komma oder Punkt, z. B. 0,25).";
-    case AreaProblemKind::DuplicateName:
-      return where + quoted(problem.text) + " steht schon in Zeile " + std::to_string(problem.earlierLine) +
-             "; jeder Name darf nur einmal vorkommen.";
+      return where + quotedCut(problem.text) + " ist keine Fl\u00E4che in Hektar (erwartet: eine Zahl von " +
+             areaBoundsText() + ", mit Komma oder Punkt, z. B. 0,25).";
+    case AreaProblemKind::AreaOutOfRange:
+      return where + quotedCut(problem.text) +
+             " ist keine Fl\u00E4che, die eine Probefl\u00E4che haben kann: erlaubt sind " + areaBoundsText() + ".";
+    case AreaProblemKind::TwoRows:
+      return where + "die Zeilen " + std::to_string(problem.earlierLine) + " und " + std::to_string(problem.line) +
+             " geben beide " + quoted(problem.text) +
+             " eine Fl\u00E4che (auch gleiche Werte z\u00E4hlen); jede Datei darf nur eine Zeile haben.";
+    case AreaProblemKind::Ambiguous: {
+      std::string list;
+      for (size_t i = 0; i < problem.files.size(); ++i) list += (i > 0 ? ", " : "") + quoted(problem.files[i]);
+      if (problem.count > static_cast<int64_t>(problem.files.size())) {
+        list += " und " + std::to_string(problem.count - static_cast<int64_t>(problem.files.size())) + " weitere";
+      }
+      return where + quotedCut(problem.text) + " passt zu " + filesText(problem.count) + " des Laufs (" + list +
+             "); bitte jede mit ihrem Dateinamen angeben.";
+    }
+    case AreaProblemKind::TooLong:
+      return where + "die Zeile ist " + tableLineTooLong(problem.text) + ".";
     case AreaProblemKind::NoHeader:
       return where +
              "die erste Zeile ist die Kopfzeile (z. B. \u201EDatei;Flaeche_ha\u201C), hier stehen schon "
              "Werte (" +
-             quoted(problem.text) + ").";
+             quotedCut(problem.text) + ").";
     case AreaProblemKind::NoRows:
       break;
   }
   return where + "keine Zeile mit einer Fl\u00E4che.";
+}
+std::string areaProblems(const std::string& path, const AreaTableReader& table) {
+  std::string text;
+  for (const AreaProblem& problem : table.problems()) text += (text.empty() ? "" : "\n") + areaProblem(path, problem);
+  int64_t more = table.problemCount() - static_cast<int64_t>(table.problems().size());
+  if (more > 0) {
+    text += "\n... und " + std::to_string(more) + (more == 1 ? " weiterer Fehler" : " weitere Fehler") +
+            " in der Fl\u00E4chentabelle " + quoted(path) + ".";
+  }
+  return text;
 }
 std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths) {
   std::string list;
@@ -566,10 +614,35 @@ std::string areasMissing(const std::string& tablePath, const std::vector<std::st
          "Endung, der Fl\u00E4chenname aus den ersten 10 Zeichen): " +
          list + ".";
 }
-std::string areasUnused(const std::string& tablePath, int64_t rows) {
+std::string areasUnused(const std::string& tablePath, int64_t rows, const std::vector<UnusedAreaRow>& firstRows) {
+  std::string list;
+  for (const UnusedAreaRow& row : firstRows) {
+    list += (list.empty() ? "" : ", ") + quotedCut(row.name) + " (Zeile " + std::to_string(row.line) + ")";
+  }
+  if (rows > static_cast<int64_t>(firstRows.size())) {
+    list += " und " + std::to_string(rows - static_cast<int64_t>(firstRows.size())) + " weitere";
+  }
   return "Warnung: " + std::to_string(rows) + (rows == 1 ? " Zeile" : " Zeilen") + " der Fl\u00E4chentabelle " +
-         quoted(tablePath) + " " + (rows == 1 ? "geh\u00F6rt" : "geh\u00F6ren") + " zu keiner Datei dieses Laufs und " +
-         (rows == 1 ? "bleibt" : "bleiben") + " unbenutzt.";
+         quoted(tablePath) + " " + (rows == 1 ? "nennt" : "nennen") + " keine Datei dieses Laufs und " +
+         (rows == 1 ? "bleibt" : "bleiben") + " unbenutzt: " + list + ".";
+}
+
+std::string runOutOfMemory() {
+  return "Dem Programm fehlt Arbeitsspeicher; der Lauf ist abgebrochen. Eine neu geschriebene Datei "
+         "bleibt, wie sie vor dem Lauf war. Abhilfe: mehr Speicher erlauben (ulimit -v) oder weniger Threads (-j).";
+}
+std::string runOutOfResources() {
+  return "Dem Programm fehlen Mittel des Systems (Arbeitsspeicher, Threads); es ist abgebrochen. Eine neu "
+         "geschriebene Datei bleibt, wie sie vorher war. Abhilfe: mehr erlauben (ulimit) oder weniger Threads (-j).";
+}
+std::string internalError(const std::string& what) {
+  return "Interner Fehler des Programms (" + quotedCut(what) +
+         "); es ist abgebrochen. Eine neu geschriebene Datei bleibt, wie sie vorher war. Bitte melden.";
+}
+std::string conversionOutOfMemory(const std::string& tablePath) {
+  return "Dem Programm fehlt Arbeitsspeicher; die Umwandlung von " + quoted(tablePath) +
+         " ist abgebrochen. Eine fr\u00FChere Datei unter dem Namen der CSV-Datei bleibt unver\u00E4ndert. Abhilfe: "
+         "mehr Speicher erlauben (ulimit -v).";
 }
 
 std::string windowUnavailable(const WindowFailure& failure) {
@@ -719,7 +792,16 @@ std::string usageFileName(bool dashIsStandardOutput) {
   return text;
 }
 std::string usageBadValue(const std::string& option, const std::string& accepts, const std::string& value) {
-  return option + " erwartet " + accepts + ", nicht " + quoted(value) + ".";
+  return option + " erwartet " + accepts + ", nicht " + quotedCut(value) + ".";
+}
+std::string usageOptionIgnored(const std::string& option, const std::string& action,
+                               const std::vector<std::string>& taken) {
+  return option + " gilt nicht f\u00FCr " + action + " und w\u00FCrde nicht beachtet; " + action + " nimmt dazu nur " +
+         listed(taken, " und ") + ". Bitte " + option + " weglassen.";
+}
+std::string runActionName() { return "einen Lauf \u00FCber ein Datenverzeichnis"; }
+std::string helpConversionTakes(const std::vector<std::string>& taken) {
+  return "; dazu gelten nur " + listed(taken, " und ") + ", jede andere Option ist ein Fehler im Aufruf";
 }
 std::string usageMissingValue(const std::string& option, const std::string& accepts) {
   return option + " erwartet " + accepts + "; der Wert fehlt.";
@@ -847,16 +929,17 @@ const HelpTexts& helpTexts() {
         "als CSV nach -o DATEI schreiben: Lauf, Zeile, Plot_Name, Periode, die 90 Werte und Laufzeit_s; jede "
         "Zeile, die keine ganze Ergebniszeile ist, wird mit ihrer Nummer gemeldet";
     t.plotArea =
-        "die Fl\u00E4che jeder Probefl\u00E4che in Hektar (z. B. 0,25): csv, long und der Bericht zeigen dann "
-        "t/ha (Spalten ..._t_ha, Flaeche_ha); die Ergebnistabelle (legacy) bleibt in Tonnen";
+        "die Fl\u00E4che jeder Probefl\u00E4che in Hektar (z. B. 0,25; " + areaBoundsText() +
+        "): csv, long und der Bericht zeigen dann t/ha (Spalten ..._t_ha, Flaeche_ha); die Ergebnistabelle (legacy) "
+        "bleibt in Tonnen";
     t.areas =
         "die Fl\u00E4che jeder Probefl\u00E4che aus einer Tabelle: Kopfzeile, dann je Zeile der Dateiname (oder "
         "der Name ohne Endung oder der Fl\u00E4chenname) und die Fl\u00E4che in ha; Semikolon oder Komma, UTF-8 "
-        "oder Windows-1252; jede Datei des Laufs braucht eine Zeile, sonst endet der Aufruf mit Status 2, bevor "
-        "etwas geschrieben wird";
+        "oder Windows-1252; jede Datei des Laufs braucht genau eine Zeile (ein Name, der zu mehreren Dateien passt, "
+        "ist ein Fehler), sonst endet der Aufruf mit Status 2, bevor etwas geschrieben wird";
     t.csvDialect =
-        "Form der CSV-Dateien (csv, long, --trees): standard (Vorgabe; Komma, Dezimalpunkt, f\u00FCr R und "
-        "pandas) oder semikolon (Semikolon, Dezimalkomma, UTF-8 mit BOM, nicht endliche Werte als #ZAHL!: "
+        "Form der CSV-Dateien (csv, long, --trees, --convert-table): standard (Vorgabe; Komma, Dezimalpunkt, f\u00FCr "
+        "R und pandas) oder semikolon (Semikolon, Dezimalkomma, UTF-8 mit BOM, nicht endliche Werte als #ZAHL!: "
         "deutsches Excel und LibreOffice lesen die Werte als Zahlen)";
     return t;
   }();

@@ -164,13 +164,20 @@ std::string areaOptionsTogether();
 std::string areasWithoutOutput();
 std::string dialectWithoutCsv();
 // The area table (--flaechen) before the run: it cannot be read, one of its
-// problems (with its line), the files of the run it has no area for (their
+// problems (with its line), all the problems the reader kept (one a line,
+// then how many more), the files of the run it has no area for (their
 // paths, the first few named), and the warning for its rows that no file of
-// the run takes.
+// the run takes (the first of them named with their lines).
 std::string areaTableUnreadable(const std::string& path, const std::string& reason);
 std::string areaProblem(const std::string& path, const AreaProblem& problem);
+std::string areaProblems(const std::string& path, const AreaTableReader& table);
 std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths);
-std::string areasUnused(const std::string& tablePath, int64_t rows);
+std::string areasUnused(const std::string& tablePath, int64_t rows, const std::vector<UnusedAreaRow>& firstRows);
+// The run or the conversion of a table ran out of memory.
+std::string runOutOfMemory();
+std::string runOutOfResources();
+std::string internalError(const std::string& what);
+std::string conversionOutOfMemory(const std::string& tablePath);
 
 // The progress window cannot be opened (without the "Fehler: " prefix), and
 // the warning when its connection is lost during the run.
@@ -213,6 +220,14 @@ std::string usageOneOf(const std::vector<std::string>& words);  // "auto, window
 std::string usageWholeNumber(int64_t min, int64_t max);
 std::string usageFileName(bool dashIsStandardOutput);
 std::string usageBadValue(const std::string& option, const std::string& accepts, const std::string& value);
+// An option given to an action that would ignore it (without "Fehler im
+// Aufruf: "): the option, the action ("--convert-table", or the run's name),
+// and the options the action takes. The help's addition to --convert-table
+// naming what it takes.
+std::string usageOptionIgnored(const std::string& option, const std::string& action,
+                               const std::vector<std::string>& taken);
+std::string runActionName();
+std::string helpConversionTakes(const std::vector<std::string>& taken);
 std::string usageMissingValue(const std::string& option, const std::string& accepts);
 std::string usageRepeated(const std::string& option);
 std::string usageFlagWithValue(const std::string& option);

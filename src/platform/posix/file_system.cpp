@@ -634,8 +634,9 @@ class PosixFileSystem : public FileSystem {
     std::optional<struct stat> old;
     struct stat st;
     if (place.kind == OutputKind::File) {
-      // Write permission is honoured, as cp and a shell's > honour it.
-      if (faccessat(walked.folder, place.name.c_str(), W_OK, AT_EACCESS) != 0) {
+      // Write permission is honoured, as cp and a shell's > honour it. (A
+      // file that another run's commit removed just now is none to honour.)
+      if (faccessat(walked.folder, place.name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
         *error = systemReason(errno);
         return nullptr;
       }
