@@ -42,24 +42,8 @@ struct InputSelection {
 // The data directory's entry names, sorted in the run's order.
 RunStatus listInputs(FileSystem& fs, const std::string& dataDir, std::vector<std::string>* names);
 
-// A listed entry as inspected (links followed).
-struct InspectedEntry {
-  std::string path;
-  EntryInfo info;
-};
-
-// Inspects the listed entries, on up to inspectThreads threads; in the
-// order of names.
-std::vector<InspectedEntry> inspectEntries(FileSystem& fs, const std::string& dataDir,
-                                           const std::vector<std::string>& names, int inspectThreads);
-
-// Chooses the files to read of the inspected entries (names[i] is the name
-// of entries[i]). ownFiles: the files the run writes, as they are now.
-InputSelection chooseInputs(const std::string& dataDir, const std::vector<std::string>& names,
-                            std::vector<InspectedEntry> entries, int64_t maxFiles,
-                            const std::vector<FileIdentity>& ownFiles, RunNotices& notices);
-
-// The same, inspecting the entries first.
+// Inspects the listed entries (on up to inspectThreads threads) and chooses
+// the files to read. ownFiles: the files the run writes, as they are now.
 InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const std::vector<std::string>& names,
                             int64_t maxFiles, int inspectThreads, const std::vector<FileIdentity>& ownFiles);
 // Shows and counts the selection's warnings.
