@@ -3,17 +3,20 @@
 // runBatch goes through the run's phases, each over the platform seam
 // (FileSystem, Clock, Interrupts) and each ending the run with a status when
 // it fails:
-//   0. checkOutputFiles: the outputs against each other and the inputs
-//      (output_check.h), a usage error before anything is created;
-//   1. selectInputs: list the data directory once, in entryNameLess order,
-//      and choose the run's files from it once: the first maxFiles readable
-//      regular files, the run's own files left out (input_selection.h);
+//   0. selectInputs: list the data directory once, in entryNameLess order,
+//      inspect each entry, and choose the run's files from it once: the first
+//      maxFiles readable regular files, the run's own files left out
+//      (input_selection.h);
+//   1. checkOutputFiles: the outputs against each other and every input, by
+//      the file a write would reach (output_check.h), a usage error before
+//      anything is created;
 //   2. readAreas: the area table matched to those files (run_areas.h);
-//   3. openOutputs: create the log's and report's (run_record.h) and the
-//      per-tree file's (tree_file.h) temporary files and open the table's
-//      sink (table_sink.h: the legacy table opened for appending and locked,
-//      waiting and saying so while another run holds it; or a CSV table's
-//      temporary file and its description's);
+//   3. openOutputs: remove stale temporary files, create the log's and
+//      report's (run_record.h) and the per-tree file's (tree_file.h)
+//      temporary files and open the table's sink (table_sink.h: the legacy
+//      table opened for appending and locked, waiting and saying so while
+//      another run holds it; or a CSV table's temporary file and its
+//      description's), and compare what they reach with the inputs once more;
 //   4. chooseFiles: the selection's warnings told, and the files chosen again
 //      only when the table as opened is one of them;
 //   5. computeAndWrite: the table's header, then each file's rows in listing
