@@ -160,8 +160,13 @@ std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::
                                    other == nullptr;
       // The default table is read by nothing here: only -o can be a CSV table.
       bool named = key.place.kind == OutputKind::File && (output.role == OutputRole::Table || !theDefaultTable);
-      // Standard output cannot be read back: onto an input it is refused.
-      Found found = !named ? Found::Empty : output.path == "-" ? Found::None : foundAt(fs, output.path);
+      // Standard output is read back by the input's name: onto an empty file
+      // (one the shell has just created) or a table it may go, onto a tree
+      // list not.
+      Found found = !named               ? Found::Empty
+                    : output.path != "-" ? foundAt(fs, output.path)
+                    : isInput            ? foundAt(fs, input->path)
+                                         : Found::None;
       if (ofOtherFormat(output.format, found)) {
         return messages::tableOfOtherFormat(output.role, output.path, output.format != TableFormat::Legacy);
       }
