@@ -8,7 +8,8 @@
 # expected tables against the program's of today (script/update-r-fixtures),
 # its numbers bit for bit against the program's on the examples and
 # generated plots (tests/r/same_numbers.R), and Ctrl+C in run_batch and
-# read_result_table (tests/r/interrupt.R). Skipped (exit 77) without R's
+# read_result_table (tests/r/interrupt.R), and out of memory in an R of
+# limited address space (tests/r/out_of_memory.R). Skipped (exit 77) without R's
 # compilers, Rcpp or testthat, unless BIOMASSE_REQUIRE_READERS=1.
 #   r_package_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -60,5 +61,7 @@ echo "r_package_test: dieselben Zahlen wie das Programm"
 script/example-plots "$scratch/Beispiele"
 Rscript --vanilla tests/r/same_numbers.R "$build_dir/biomasse" "$build_dir/biomasse-plotgen" "$scratch/Beispiele" \
   "$library" /usr/bin/python3
+echo "r_package_test: zu wenig Speicher ist ein Fehler auf Deutsch"
+(ulimit -v 1200000 && Rscript --vanilla tests/r/out_of_memory.R "$build_dir/biomasse-plotgen" "$library")
 echo "r_package_test: Strg+C hält run_batch und read_result_table an"
 Rscript --vanilla tests/r/interrupt.R "$build_dir/biomasse" "$build_dir/biomasse-plotgen" "$library"

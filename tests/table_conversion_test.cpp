@@ -238,6 +238,7 @@ TEST(TableConversion, AnOptionTheConversionIgnoresIsAUsageError) {
 // with status 1 and its message, never with an abort, and leaves no
 // temporary file.
 TEST(TableConversion, BoundedMemoryUnderAnAddressSpaceLimit) {
+  if (ProgramHasAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under ulimit -v";
   PlotDir dir(2, smallPlots());
   ASSERT_EQ(runBiomasse({"--display", "none", "-q", dir.data}).exitStatus, 0);
   const std::string table = dir.data + "/Zdatei_schreiben.txt";

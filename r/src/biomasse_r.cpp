@@ -19,12 +19,13 @@
 #include "biomass/species_group.h"
 #include "embed/embedded_run.h"
 #include "in_process_run.h"
-#include "r_text.h"
+#include "output/result_table.h"
 #include "output/result_table_csv.h"
 #include "output/result_table_reader.h"
 #include "output/wide_csv.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
+#include "r_text.h"
 #include "run/messages.h"
 
 using namespace biomasse;
@@ -145,6 +146,13 @@ SEXP biomasse_tree_biomass(SEXP speciesSexp, SEXP diameterSexp, SEXP heightSexp,
   END_RCPP
 }
 
+// The species group codes as the program's texts name them ("1 bis 9").
+SEXP biomasse_species_codes() {
+  BEGIN_RCPP
+  return utf8Strings({speciesCodeRange()});
+  END_RCPP
+}
+
 SEXP biomasse_read_result_table(SEXP pathSexp) {
   BEGIN_RCPP
   std::string path = Rcpp::as<std::string>(pathSexp);
@@ -223,6 +231,7 @@ const R_CallMethodDef CallEntries[] = {
     {"biomasse_run_batch", reinterpret_cast<DL_FUNC>(&biomasse_run_batch), 10},
     {"biomasse_out_of_memory", reinterpret_cast<DL_FUNC>(&biomasse_out_of_memory), 0},
     {"biomasse_species_groups", reinterpret_cast<DL_FUNC>(&biomasse_species_groups), 0},
+    {"biomasse_species_codes", reinterpret_cast<DL_FUNC>(&biomasse_species_codes), 0},
     {nullptr, nullptr, 0},
 };
 

@@ -69,8 +69,13 @@ class WithAreaTable final : public FileSystem {
   std::unique_ptr<AppendTarget> openForAppending(const std::string& path, std::string* error) override {
     return base_.openForAppending(path, error);
   }
-  std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) override {
-    return base_.createAtomically(path, error);
+  std::unique_ptr<AtomicFile> createAtomically(const std::string& path, const std::string& permissionsOf,
+                                               std::string* error) override {
+    return base_.createAtomically(path, permissionsOf, error);
+  }
+  OutputPlace locateOutput(const std::string& path) override { return base_.locateOutput(path); }
+  std::vector<std::string> removeStaleTemporaries(const std::string& path) override {
+    return base_.removeStaleTemporaries(path);
   }
   std::unique_ptr<ReplaceLock> lockReplacing(const std::string& path, std::string* error) override {
     return base_.lockReplacing(path, error);

@@ -33,7 +33,10 @@ TEST(RunPolling, PollsOnTheCallingThreadAndSetsTheFlagOnce) {
   bool onCaller = true;
   RunStatus status = runPolling(
       [&] {
-        while (!interrupts.received()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 2000 && !interrupts.received(); ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!interrupts.received()) return RunStatus{};
         return RunStatus::interrupted(interrupts.exitStatus(interrupts.received()), "gestoppt");
       },
       [&] {

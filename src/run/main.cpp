@@ -139,16 +139,19 @@ int main(int argc, char** argv) {
   setMessageLocale();
   // Out of memory, a thread the system refuses, or any other exception on
   // this thread ends the program with its own message and status 1;
-  // unwinding removes the temporary files.
+  // unwinding removes the temporary files. The texts of exhausted memory
+  // are made first, since no more may be had once it is.
+  using biomasse::RunStatus;
+  namespace messages = biomasse::messages;
+  const std::string outOfMemory = messages::statusText(RunStatus::exhausted(messages::runOutOfMemory())) + "\n";
+  const std::string outOfResources = messages::statusText(RunStatus::exhausted(messages::runOutOfResources())) + "\n";
   try {
     return runProgram(argc, argv);
   } catch (const std::bad_alloc&) {
-    biomasse::writeStandardError(
-        biomasse::messages::statusText(biomasse::RunStatus::exhausted(biomasse::messages::runOutOfMemory())) + "\n");
+    biomasse::writeStandardError(outOfMemory);
     return 1;
   } catch (const std::system_error&) {
-    biomasse::writeStandardError(
-        biomasse::messages::statusText(biomasse::RunStatus::exhausted(biomasse::messages::runOutOfResources())) + "\n");
+    biomasse::writeStandardError(outOfResources);
     return 1;
   } catch (const std::exception& e) {
     biomasse::writeStandardError(biomasse::messages::error(biomasse::messages::internalError(e.what())) + "\n");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/table_lines.h"
+#include "output/result_table.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
 #include "run/batch.h"
@@ -215,8 +216,17 @@ std::string outputsCollide(OutputRole first, OutputRole second, const std::strin
          "; die eine Ausgabe w\u00FCrde die andere \u00FCberschreiben. Jede Ausgabe braucht eine eigene Datei. "
          "Es wurde nichts geschrieben.";
 }
-std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& dir) {
-  return outputName(role) + " nennt " + quoted(path) + ", eine Datei im Datenverzeichnis " + quoted(dir) +
+namespace {
+// ", dieselbe Datei wie \u201ED/Plot_00001.txt\u201C" when the input has another name.
+std::string sameFileAs(const std::string& path, const std::string& inputPath) {
+  return inputPath.empty() || inputPath == path ? "" : ", dieselbe Datei wie " + quoted(inputPath);
+}
+}  // namespace
+
+std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& inputPath,
+                            const std::string& dir) {
+  return outputName(role) + " nennt " + quoted(path) + sameFileAs(path, inputPath) +
+         ", eine Datei im Datenverzeichnis " + quoted(dir) +
          ", das dieser Lauf liest; sie w\u00FCrde \u00FCberschrieben. Bitte eine Datei au\u00DFerhalb des "
          "Datenverzeichnisses angeben. Es wurde nichts geschrieben.";
 }
@@ -232,8 +242,10 @@ std::string tableOfOtherFormat(OutputRole role, const std::string& path, bool cs
          "sie angeh\u00E4ngt und sie unlesbar machen. Bitte eine andere Datei angeben oder --format csv oder long "
          "w\u00E4hlen. Es wurde nichts geschrieben.";
 }
-std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& dir) {
-  return outputName(role) + " nennt " + quoted(path) + " im Datenverzeichnis " + quoted(dir) +
+std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& inputPath,
+                              const std::string& dir) {
+  return outputName(role) + " nennt " + quoted(path) + sameFileAs(path, inputPath) + " im Datenverzeichnis " +
+         quoted(dir) +
          "; die Datei ist weder leer noch eine Ergebnistabelle (wohl eine Baumliste) und w\u00FCrde zerst\u00F6rt "
          "oder als Tabelle fortgeschrieben. Bitte eine andere Datei angeben. Es wurde nichts geschrieben.";
 }
@@ -327,7 +339,7 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
     found += linesText(total.lines);
     switch (kind) {
       case DiagnosticUnknownSpecies:
-        found += " mit Baumartencode au\u00DFerhalb 1 bis 9";
+        found += " mit Baumartencode au\u00DFerhalb " + speciesCodeRange();
         break;
       case DiagnosticNonFinite:
         found += " mit nicht endlicher Biomasse";
@@ -368,8 +380,9 @@ std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagn
   int64_t n = found.count;
   switch (kind) {
     case DiagnosticUnknownSpecies:
-      return "Warnung: " + quoted(path) + ": " + linesText(n) + " mit einem Baumartencode au\u00DFerhalb 1 bis 9 " +
-             (n == 1 ? "tr\u00E4gt" : "tragen") + " nichts bei (" + firstLineText(n, found.firstLine) + ").";
+      return "Warnung: " + quoted(path) + ": " + linesText(n) + " mit einem Baumartencode au\u00DFerhalb " +
+             speciesCodeRange() + " " + (n == 1 ? "tr\u00E4gt" : "tragen") + " nichts bei (" +
+             firstLineText(n, found.firstLine) + ").";
     case DiagnosticNonFinite:
       return "Warnung: " + quoted(path) + ": " + linesText(n) + (n == 1 ? " ergibt" : " ergeben") +
              " keine endliche Biomasse (H\u00F6he oder Durchmesser 0 oder kleiner?); die Summen " +
@@ -396,7 +409,7 @@ std::string moreDiagnostics(DiagnosticKind kind, int64_t files, const std::strin
 std::string diagnosticKindName(DiagnosticKind kind) {
   switch (kind) {
     case DiagnosticUnknownSpecies:
-      return "Baumartencode au\u00DFerhalb 1 bis 9";
+      return "Baumartencode au\u00DFerhalb " + speciesCodeRange();
     case DiagnosticNonFinite:
       return "Biomasse keine endliche Zahl";
     case DiagnosticPassedOver:
@@ -965,6 +978,47 @@ std::string areaOfNameBad(const std::string& argument, const std::string& name, 
   return argument + ": die Fl\u00E4che von " + quoted(name) + " muss " + usageArea() + " sein, nicht " + quoted(value) +
          ".";
 }
+
+// Outputs by what they reach.
+std::string outputLinkLoop(OutputRole role, const std::string& path) {
+  return outputName(role) + " nennt " + quoted(path) +
+         ", doch die symbolischen Verkn\u00FCpfungen auf dem Weg dorthin f\u00FChren im Kreis oder \u00FCber zu "
+         "viele Verkn\u00FCpfungen (mehr als 40); es ist keine Datei zu erreichen. Es wurde nichts geschrieben.";
+}
+std::string outputThroughSharedLink(OutputRole role, const std::string& path, const std::string& link, bool dangling) {
+  std::string text = outputName(role) + " nennt " + quoted(path) +
+                     ", doch der Weg dorthin f\u00FChrt \u00FCber die "
+                     "symbolische Verkn\u00FCpfung " +
+                     quoted(link) + " in einem Ordner, in den alle schreiben d\u00FCrfen (Sticky-Bit, wie /tmp). ";
+  if (dangling) {
+    text +=
+        "Sie f\u00FChrt zu keiner vorhandenen Datei; durch eine Verkn\u00FCpfung in einem solchen Ordner legt "
+        "Biomasse keine neue Datei an, denn dort kann jeder Verkn\u00FCpfungen auf fremde Orte legen.";
+  } else {
+    text +=
+        "Sie geh\u00F6rt weder Ihnen noch dem Besitzer des Ordners; einer solchen Verkn\u00FCpfung folgt "
+        "Biomasse nicht (wie das System mit protected_symlinks), denn sie k\u00F6nnte die Ausgabe auf eine "
+        "fremde Datei lenken.";
+  }
+  return text + " Bitte den Pfad der Datei selbst angeben. Es wurde nichts geschrieben.";
+}
+std::string outputOntoAreaTable(OutputRole role, const std::string& path, const std::string& areasPath) {
+  return outputName(role) + " nennt " + quoted(path) + sameFileAs(path, areasPath) +
+         ", die Fl\u00E4chentabelle (--flaechen), die dieser Lauf liest; sie w\u00FCrde \u00FCberschrieben. Bitte "
+         "eine andere Datei angeben. Es wurde nichts geschrieben.";
+}
+std::string openedOutputIsInput(OutputRole role, const std::string& path, const std::string& inputPath) {
+  return "Die Ausgabe " + outputName(role) + " " + quoted(path) + " f\u00FChrt beim \u00D6ffnen zu " +
+         quoted(inputPath) +
+         ", einer Datei, die dieser Lauf liest: der Weg dorthin hat sich seit der Pr\u00FCfung ge\u00E4ndert "
+         "(eine Verkn\u00FCpfung wurde ersetzt). Es wurde nichts geschrieben.";
+}
+std::string staleTemporaryRemoved(const std::string& path) {
+  return "Hinweis: " + quoted(path) +
+         " war die Zwischendatei eines abgebrochenen Laufs (der Prozess l\u00E4uft nicht mehr) und wurde "
+         "entfernt.";
+}
+std::string staleTemporaryKind() { return "Zwischendatei eines abgebrochenen Laufs entfernt"; }
 
 namespace {
 // "5", "5 und 6", "3, 4, 7 und 8".

@@ -65,8 +65,12 @@ std::string treesInsideDataDir(const std::string& path, const std::string& dir);
 // data directory, a table onto a file there that is no table.
 std::string outputName(OutputRole role);
 std::string outputsCollide(OutputRole first, OutputRole second, const std::string& path);
-std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& dir);
-std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& dir);
+// inputPath: the entry of the data directory the output's path reaches
+// (named when it is another name than path).
+std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& inputPath,
+                            const std::string& dir);
+std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& inputPath,
+                              const std::string& dir);
 // A table of the other format at the table's path: a CSV table onto a legacy
 // table (csvOntoLegacy), or legacy rows onto a CSV table.
 std::string tableOfOtherFormat(OutputRole role, const std::string& path, bool csvOntoLegacy);
@@ -246,6 +250,18 @@ std::string areaNameEmpty(const std::string& argument, int64_t entry);
 std::string areaNameLineBreak(const std::string& argument, int64_t entry);
 std::string areaNameRepeated(const std::string& argument, const std::string& name);
 std::string areaOfNameBad(const std::string& argument, const std::string& name, const std::string& value);
+
+// Outputs by what they reach (run/output_check.h): usage errors of an
+// output that leads through a loop of links or through
+// a link in a shared sticky folder that is not followed, or that is the area
+// table; the error of an output that, once opened, reached an input (a link
+// changed since the check); and the note of a stale temporary file removed.
+std::string outputLinkLoop(OutputRole role, const std::string& path);
+std::string outputThroughSharedLink(OutputRole role, const std::string& path, const std::string& link, bool dangling);
+std::string outputOntoAreaTable(OutputRole role, const std::string& path, const std::string& areasPath);
+std::string openedOutputIsInput(OutputRole role, const std::string& path, const std::string& inputPath);
+std::string staleTemporaryRemoved(const std::string& path);
+std::string staleTemporaryKind();
 
 // A gap between a plot's periods (run/period_gaps.h): the warning naming the
 // periods missing (ascending) and the first counted line after the first gap,

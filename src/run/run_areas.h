@@ -12,8 +12,9 @@
 // left: only such a file gets values per hectare; a file the table does not
 // name is read once to tell.
 //
-// Called by the run's thread only: assign() once, then areaOf() (also from
-// the workers, which only read) and warnOfUnusedRows().
+// Called by the run's thread only: assign() (again when the files are
+// chosen again), then areaOf() (also from the workers, which only read) and
+// warnOfUnusedRows().
 #pragma once
 
 #include <cstdint>

@@ -81,7 +81,7 @@ RunStatus readTable(FileSystem& fs, const std::string& tablePath, ConversionSink
 RunStatus convert(FileSystem& fs, const std::string& tablePath, const std::string& outputPath, CsvDialect dialect,
                   const std::function<void(const std::string&)>& warn, ConversionSummary* summary) {
   // The CSV must not take the place of the table it is made from.
-  std::string conflict = checkOutputs(fs, "",
+  std::string conflict = checkOutputs(fs, "", {},
                                       {{OutputRole::ConvertedTable, tablePath}, {OutputRole::Table, outputPath}});
   if (!conflict.empty()) return RunStatus::usage(conflict);
   const bool toStandardOutput = outputPath == "-";

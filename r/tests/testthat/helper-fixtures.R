@@ -51,3 +51,6 @@ expect_same_table <- function(frame, name) {
                               as_compared(expected[[column]])[!same][1]))
   }
 }
+
+# The bundled example plots.
+data_dir <- function() system.file("extdata", "Data", package = "biomasse")
