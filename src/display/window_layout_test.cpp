@@ -45,7 +45,7 @@ TEST(WindowLayout, DirectoryNameReachesTheFontWithoutControlCharacters) {
       "Starte", "Berechnung...", "Datei Nr.:", "Laufzeit (Sek.):", "Fortschritt (%):", "Fertig...", "", "", ""};
   Screen screen;
   screen.workingDirectory = "/wald/\x1B[2J\r\n\xC2\x9B\x9B/Data";
-  EXPECT_EQ(linesOf(screen, texts)[0], "/wald/\\x1B[2J\\x0D\\x0A\\xC2\\x9B\\x9B/Data");
+  EXPECT_EQ(linesOf(screen, texts)[0], "/wald/<ESC>[2J<CR><LF><U+009B><0x9B>/Data");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "output/utf8_text.h"
+#include "platform/text_encoding.h"
 
 namespace biomasse {
 
@@ -129,7 +130,7 @@ std::string renderTableDescription(const TableDescription& description) {
   json.open('{');
   json.string("version", description.version);
   json.string("started", isoLocalTime(description.startedAt));
-  json.string("dataDirectory", description.dataDir);
+  json.string("dataDirectory", escapedName(description.dataDir));
   json.string("precision", description.precision);
   json.string("format", description.format);
   json.string("csvDialect", std::string(csvDialectName(description.dialect)));
@@ -143,7 +144,7 @@ std::string renderTableDescription(const TableDescription& description) {
   json.open('[');
   for (const std::string& path : description.withoutTreeLines) {
     json.item();
-    json.text += jsonString(path);
+    json.text += jsonString(escapedName(path));
   }
   json.close(']');
   json.key("skipped");
@@ -151,7 +152,7 @@ std::string renderTableDescription(const TableDescription& description) {
   for (const DescribedSkip& skip : description.skipped) {
     json.item();
     json.open('{');
-    json.string("path", skip.path);
+    json.string("path", escapedName(skip.path));
     json.string("reason", skip.reason);
     json.close('}');
   }
