@@ -78,12 +78,17 @@ int standardOutputColumns();
 struct StartFacts {
   bool standardErrorIsTerminal = false;
   // Windows: the console was made for this process alone (GetConsoleProcessList
-  // counts only it), its window is on the screen (GetConsoleWindow,
-  // IsWindowVisible), the starter asked for a hidden window (STARTF_USESHOWWINDOW
-  // with SW_HIDE) or gave the standard handles (STARTF_USESTDHANDLES), and the
-  // parent process is the Windows shell, explorer.exe.
+  // counts only it), it has a window at all (GetConsoleWindow; none under
+  // CREATE_NO_WINDOW), that window is on the screen (IsWindowVisible) or is
+  // the stand-in of a pseudo console whose terminal shows the text (Windows
+  // Terminal: its window class is "PseudoConsoleWindow" and never visible),
+  // the starter asked for a hidden window (STARTF_USESHOWWINDOW with SW_HIDE)
+  // or gave the standard handles (STARTF_USESTDHANDLES), and the parent
+  // process is the Windows shell, explorer.exe.
   bool ownConsole = false;
+  bool consoleHasWindow = false;
   bool consoleWindowVisible = false;
+  bool pseudoConsole = false;
   bool startedHidden = false;
   bool standardHandlesGiven = false;
   bool startedByShell = false;

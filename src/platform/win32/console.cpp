@@ -230,7 +230,11 @@ StartFacts startFacts() {
   DWORD processes[2];
   facts.ownConsole = GetConsoleProcessList(processes, 2) == 1;
   HWND console = GetConsoleWindow();
+  facts.consoleHasWindow = console != nullptr;
   facts.consoleWindowVisible = console != nullptr && IsWindowVisible(console);
+  wchar_t windowClass[64] = {};
+  facts.pseudoConsole = console != nullptr && GetClassNameW(console, windowClass, 64) > 0 &&
+                        wcscmp(windowClass, L"PseudoConsoleWindow") == 0;
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
