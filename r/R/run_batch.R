@@ -22,7 +22,8 @@ call_batch <- function(options, format, trees) {
   result <- .Call(biomasse_run_batch, options$data_dir, format, options$precision, options$jobs,
                   options$max_files, trees)
   for (message in result$messages) warning(sub("^Warnung: ", "", message), call. = FALSE)
-  if (result$status != 0L) stop(sub("^Fehler: ", "", result$error), call. = FALSE)
+  # The run's message names the file and the problem; R says "Fehler" itself.
+  if (result$kind != "ok") stop(result$error, call. = FALSE)
   table <- as.data.frame(result$columns, stringsAsFactors = FALSE, optional = TRUE)
   attr(table, "files") <- result$files
   attr(table, "skipped") <- result$skipped

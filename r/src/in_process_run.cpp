@@ -95,7 +95,8 @@ class DataFrameSink : public TableSink {
   }
   RunStatus commit(const RunFacts&) override { return {}; }
   RunStatus interrupted(int, int64_t filesProcessed, int64_t fileCount) override {
-    return RunStatus{130, messages::inMemoryRunInterrupted(messages::userInterruptName(), filesProcessed, fileCount)};
+    return RunStatus::interrupted(
+        130, messages::inMemoryRunInterrupted(messages::userInterruptName(), filesProcessed, fileCount));
   }
   void abandon() override {}
   bool buffersRows() const override { return false; }
@@ -320,6 +321,7 @@ extern "C" SEXP biomasse_run_batch(SEXP dirSexp, SEXP formatSexp, SEXP precision
   }
   return Rcpp::List::create(Rcpp::Named("columns") = columns, Rcpp::Named("messages") = utf8Vector(display.messages),
                             Rcpp::Named("status") = status.exitStatus,
+                            Rcpp::Named("kind") = std::string(statusKindName(status.kind)),
                             Rcpp::Named("error") = utf8Vector({status.message}),
                             Rcpp::Named("interrupted") = interrupts.flag.load(),
                             Rcpp::Named("files") = static_cast<double>(summary.filesProcessed),

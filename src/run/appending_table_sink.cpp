@@ -23,7 +23,7 @@ class AppendingTableSink final : public TextTableSink {
     context_ = &context;
     std::string error;
     table_ = context.fs.openForAppending(path_, &error);
-    if (!table_) return RunStatus::failed(messages::resultFileUnopenable(path_, error));
+    if (!table_) return RunStatus::output(messages::resultFileUnopenable(path_, error));
     if (format_ != TableFormat::Legacy) return RunStatus{};  // CSV onto standard output: nothing to lock
     return lock();
   }
@@ -57,7 +57,7 @@ class AppendingTableSink final : public TextTableSink {
     if (RunStatus lost = checkPath(); !lost.ok()) return lost;
     std::string error;
     if (!table_->sync(&error) || !table_->close(&error)) {
-      return RunStatus::failed(messages::resultFileCloseFailed(path_, error));
+      return RunStatus::output(messages::resultFileCloseFailed(path_, error));
     }
     return RunStatus{};
   }
@@ -66,8 +66,8 @@ class AppendingTableSink final : public TextTableSink {
     std::string ignored;
     table_->close(&ignored);
     Interrupts& interrupts = context_->interrupts;
-    return RunStatus{interrupts.exitStatus(interrupt),
-                     messages::interrupted(interrupts.name(interrupt), filesProcessed, fileCount, true)};
+    return RunStatus::interrupted(interrupts.exitStatus(interrupt),
+                                  messages::interrupted(interrupts.name(interrupt), filesProcessed, fileCount, true));
   }
 
   void abandon() override {
@@ -101,8 +101,8 @@ class AppendingTableSink final : public TextTableSink {
       case LockStatus::Interrupted: {
         Interrupts& interrupts = context_->interrupts;
         int interrupt = interrupts.received();
-        return RunStatus{interrupts.exitStatus(interrupt),
-                         messages::interrupted(interrupts.name(interrupt), 0, 0, false)};
+        return RunStatus::interrupted(interrupts.exitStatus(interrupt),
+                                      messages::interrupted(interrupts.name(interrupt), 0, 0, false));
       }
     }
     return RunStatus{};
@@ -122,7 +122,7 @@ class AppendingTableSink final : public TextTableSink {
   RunStatus append(std::string_view text) {
     std::string error;
     if (table_->append(text, &error)) return RunStatus{};
-    return RunStatus::failed(messages::resultFileWriteFailed(path_, error));
+    return RunStatus::output(messages::resultFileWriteFailed(path_, error));
   }
 
   // Rows written to a table that was removed or replaced meanwhile are not
@@ -131,7 +131,7 @@ class AppendingTableSink final : public TextTableSink {
     std::string error;
     PathCheck check = table_->checkPath(&error);
     if (check == PathCheck::Same) return RunStatus{};
-    return RunStatus::failed(messages::resultFileLost(path_, check, error));
+    return RunStatus::output(messages::resultFileLost(path_, check, error));
   }
 
   const std::string path_;

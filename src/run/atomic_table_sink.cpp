@@ -34,11 +34,11 @@ class AtomicTableSink final : public TextTableSink {
     }
     std::string error;
     if (!(table_ = context.fs.createAtomically(path_, &error))) {
-      return RunStatus::failed(messages::csvTableUncreatable(path_, error));
+      return RunStatus::output(messages::csvTableUncreatable(path_, error));
     }
     if (!(description_ = context.fs.createAtomically(descriptionPath_, &error))) {
       table_.reset();
-      return RunStatus::failed(messages::descriptionUncreatable(descriptionPath_, error));
+      return RunStatus::output(messages::descriptionUncreatable(descriptionPath_, error));
     }
     return RunStatus{};
   }
@@ -60,33 +60,35 @@ class AtomicTableSink final : public TextTableSink {
   // description, never one with another run's.
   RunStatus commit(const RunFacts& facts) override {
     std::string error;
-    if (!table_->prepare(&error)) return RunStatus::failed(messages::csvTableWriteFailed(path_, error));
+    if (!table_->prepare(&error)) return RunStatus::output(messages::csvTableWriteFailed(path_, error));
     if (!(description_->write(renderTableDescription(describe(facts)), &error) && description_->prepare(&error))) {
-      return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath_, error));
+      return RunStatus::output(messages::descriptionWriteFailed(descriptionPath_, error));
     }
     std::unique_ptr<ReplaceLock> lock = context_->fs.lockReplacing(path_, &error);
     if (!lock) {
       Interrupts& interrupts = context_->interrupts;
       if (int interrupt = interrupts.received()) {
         abandon();
-        return RunStatus{interrupts.exitStatus(interrupt), messages::csvInterrupted(interrupts.name(interrupt), path_)};
+        return RunStatus::interrupted(interrupts.exitStatus(interrupt),
+                                      messages::csvInterrupted(interrupts.name(interrupt), path_));
       }
       context_->display.showMessage(messages::csvPairUnlockable(path_, error));
       ++context_->warnings;
     }
     if (!description_->removeReplaced(&error)) {
-      return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath_, error));
+      return RunStatus::output(messages::descriptionWriteFailed(descriptionPath_, error));
     }
-    if (!table_->commit(&error)) return RunStatus::failed(messages::csvTableWriteFailed(path_, error));
+    if (!table_->commit(&error)) return RunStatus::output(messages::csvTableWriteFailed(path_, error));
     if (!description_->commit(&error))
-      return RunStatus::failed(messages::descriptionWriteFailed(descriptionPath_, error));
+      return RunStatus::output(messages::descriptionWriteFailed(descriptionPath_, error));
     return RunStatus{};
   }
 
   RunStatus interrupted(int interrupt, int64_t, int64_t) override {
     abandon();
     Interrupts& interrupts = context_->interrupts;
-    return RunStatus{interrupts.exitStatus(interrupt), messages::csvInterrupted(interrupts.name(interrupt), path_)};
+    return RunStatus::interrupted(interrupts.exitStatus(interrupt),
+                                  messages::csvInterrupted(interrupts.name(interrupt), path_));
   }
 
   // The temporary files go; the paths keep what they held.
@@ -99,7 +101,7 @@ class AtomicTableSink final : public TextTableSink {
   RunStatus writeText(std::string_view text) override {
     std::string error;
     if (table_->write(text, &error)) return RunStatus{};
-    return RunStatus::failed(messages::csvTableWriteFailed(path_, error));
+    return RunStatus::output(messages::csvTableWriteFailed(path_, error));
   }
 
  private:

@@ -103,7 +103,7 @@ class BatchRun {
     }
     std::string conflict = checkOutputs(fs_, options_.dataDir, outputs);
     if (conflict.empty()) return RunStatus{};
-    return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
+    return RunStatus::usage(conflict);
   }
 
   RunStatus selectInputs() { return listInputs(fs_, options_.dataDir, &names_); }
@@ -115,7 +115,7 @@ class BatchRun {
     if (options_.areasPath.empty()) return RunStatus{};
     std::string bytes, error;
     if (!readWholeFile(options_.areasPath, &bytes, &error)) {
-      return RunStatus::failed(messages::areaTableUnreadable(options_.areasPath, error));
+      return RunStatus::input(messages::areaTableUnreadable(options_.areasPath, error));
     }
     std::vector<AreaProblem> problems;
     AreaTable table = parseAreaTable(bytes, &problems);
@@ -124,7 +124,7 @@ class BatchRun {
       for (const AreaProblem& problem : problems) {
         text += (text.empty() ? "" : "\n") + messages::areaProblem(options_.areasPath, problem);
       }
-      return RunStatus{2, text};
+      return RunStatus::inputOfCall(text);
     }
     std::vector<InputEntry> candidates = likelyTreeLists();
     std::vector<std::string> fileNames, plotNames;
@@ -138,7 +138,7 @@ class BatchRun {
       for (size_t index : assignment.missing) {
         if (needsArea(candidates[index].path)) paths.push_back(candidates[index].path);
       }
-      if (!paths.empty()) return RunStatus{2, messages::areasMissing(options_.areasPath, paths)};
+      if (!paths.empty()) return RunStatus::inputOfCall(messages::areasMissing(options_.areasPath, paths));
     }
     for (size_t i = 0; i < candidates.size(); ++i) areaByName_[candidates[i].name] = assignment.areaHa[i];
     unusedAreas_ = assignment.unused;
@@ -226,7 +226,7 @@ class BatchRun {
     }
     if (!missing.empty()) {
       sink_.abandon();
-      return RunStatus{2, messages::areasMissing(options_.areasPath, missing)};
+      return RunStatus::inputOfCall(messages::areasMissing(options_.areasPath, missing));
     }
     if (unusedAreas_ > 0) notices_.warn(messages::areasUnused(options_.areasPath, unusedAreas_));
     return RunStatus{};
@@ -258,7 +258,7 @@ class BatchRun {
     create(options_.logPath, &log_, messages::logUncreatable);
     create(options_.reportPath, &report_, messages::reportUncreatable);
     create(options_.treesPath, &trees_, messages::treesUncreatable);
-    if (!failures.empty()) return RunStatus::failed(failures);
+    if (!failures.empty()) return RunStatus::output(failures);
     if (RunStatus status = sink_.open(sinkContext_); !status.ok()) return status;
     display_.showStart(fs_.absolutePath(options_.dataDir));
     return RunStatus{};
@@ -324,7 +324,7 @@ class BatchRun {
     if (RunStatus status = sink_.begin(); !status.ok()) return status;
     std::string error;
     if (trees_ && !trees_->write(csvHeaderLine(treeCsvColumns(), options_.csvDialect), &error)) {
-      return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
+      return RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
     }
     prepareNames();
     const int jobs = std::max(1, options_.jobs);
@@ -398,8 +398,8 @@ class BatchRun {
     if (!slot.ok && slot.failure == FailureKind::Exhausted) {
       // Out of descriptors or memory: the next files would fare no better,
       // and skipping them would pass a broken run for a good one.
-      failure_ = RunStatus::failed(messages::inputResourcesExhausted(file.path, slot.error, summary_->filesProcessed,
-                                                                     static_cast<int64_t>(files_.size())));
+      failure_ = RunStatus::exhausted(messages::inputResourcesExhausted(file.path, slot.error, summary_->filesProcessed,
+                                                                        static_cast<int64_t>(files_.size())));
       return false;
     }
     if (!slot.ok) {
@@ -432,7 +432,7 @@ class BatchRun {
     if (!sink_.take(SinkFile{file.name, slot.rows})) return false;  // drain() says why
     std::string error;
     if (trees_ && !slot.rows.treesLeftOut && !trees_->write(slot.rows.treeText, &error)) {
-      failure_ = RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
+      failure_ = RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
       return false;
     }
     ++summary_->filesProcessed;
@@ -467,8 +467,8 @@ class BatchRun {
       return true;
     }
     if (!changed && interrupts_.received() != 0) return false;
-    failure_ = RunStatus::failed(changed ? messages::inputChangedDuringRun(files_[i].path)
-                                         : messages::treesWriteFailed(options_.treesPath, error));
+    failure_ = changed ? RunStatus::input(messages::inputChangedDuringRun(files_[i].path))
+                       : RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
     return false;
   }
 
@@ -491,7 +491,7 @@ class BatchRun {
     std::string error;
     if (trees_ && !trees_->commit(&error)) {
       sink_.abandon();
-      return RunStatus::failed(messages::treesWriteFailed(options_.treesPath, error));
+      return RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
     }
     if (RunStatus status = sink_.commit(runFacts()); !status.ok()) return status;
     notices_.finish(options_.logPath);
@@ -534,13 +534,13 @@ class BatchRun {
     if (report_ && !(report_->write(renderReport(reportData_), &error) && report_->commit(&error))) {
       failures += (failures.empty() ? "" : "\n") + messages::reportWriteFailed(options_.reportPath, error);
     }
-    if (!failures.empty()) return RunStatus::failed(failures);
+    if (!failures.empty()) return RunStatus::output(failures);
     return RunStatus{};
   }
 
   RunStatus interruptedBeforeWriting(int interrupt) {
-    return RunStatus{interrupts_.exitStatus(interrupt),
-                     messages::interrupted(interrupts_.name(interrupt), 0, 0, false)};
+    return RunStatus::interrupted(interrupts_.exitStatus(interrupt),
+                                  messages::interrupted(interrupts_.name(interrupt), 0, 0, false));
   }
 
   const RunOptions& options_;

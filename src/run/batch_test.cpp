@@ -138,7 +138,7 @@ TEST(BatchPhases, FailuresBeforeTheFirstWriteCreateNothing) {
   };
   const Case cases[] = {
       {"listing fails", [](Fixture& f) { f.fs.listFails = "Keine Berechtigung"; },
-       "Fehler: Das Datenverzeichnis \u201EData\u201C (/fake/Data) kann nicht gelesen werden: Keine Berechtigung. "
+       "Das Datenverzeichnis \u201EData\u201C (/fake/Data) kann nicht gelesen werden: Keine Berechtigung. "
        "Ohne Angabe eines Ordners liest Biomasse den Ordner \u201EData\u201C im Startverzeichnis \u201E/fake\u201C."},
       {"table cannot be opened", [](Fixture& f) { f.fs.appendOpenFails[Table] = "Keine Berechtigung"; },
        "kann nicht zum Anh\u00E4ngen ge\u00F6ffnet werden: Keine Berechtigung"},
@@ -147,13 +147,13 @@ TEST(BatchPhases, FailuresBeforeTheFirstWriteCreateNothing) {
          f.options.logPath = "fehlt/hinweise.txt";
          f.fs.createFails["fehlt/hinweise.txt"] = "Datei oder Verzeichnis nicht gefunden";
        },
-       "Fehler: Das Protokoll \u201Efehlt/hinweise.txt\u201C kann nicht geschrieben werden"},
+       "Das Protokoll \u201Efehlt/hinweise.txt\u201C kann nicht geschrieben werden"},
       {"report cannot be created",
        [](Fixture& f) {
          f.options.reportPath = "fehlt/bericht.html";
          f.fs.createFails["fehlt/bericht.html"] = "Datei oder Verzeichnis nicht gefunden";
        },
-       "Fehler: Der Bericht \u201Efehlt/bericht.html\u201C kann nicht geschrieben werden"},
+       "Der Bericht \u201Efehlt/bericht.html\u201C kann nicht geschrieben werden"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,6 +163,7 @@ TEST(BatchPhases, FailuresBeforeTheFirstWriteCreateNothing) {
     RunStatus status = f.run();
     EXPECT_EQ(status.exitStatus, 1);
     EXPECT_NE(status.message.find(c.message), std::string::npos) << status.message;
+    EXPECT_NE(status.message.rfind("Fehler", 0), 0u) << "the medium says it is an error";
     EXPECT_FALSE(f.fs.exists(Table));
     EXPECT_FALSE(f.fs.exists("hinweise.txt.tmp"));
     EXPECT_FALSE(f.fs.exists("hinweise.txt"));
@@ -335,7 +336,8 @@ TEST(BatchPhases, RunningOutOfDescriptorsOrMemoryEndsTheRunAtTheLastWholeFile) {
     c.inject(f.fs);
     RunStatus status = f.run();
     EXPECT_EQ(status.exitStatus, 1);
-    EXPECT_NE(status.message.find("Fehler: Die Baumliste \u201EData/Plot_3.txt\u201C kann nicht gelesen werden, "
+    EXPECT_EQ(status.kind, StatusKind::Exhausted);
+    EXPECT_NE(status.message.find("Die Baumliste \u201EData/Plot_3.txt\u201C kann nicht gelesen werden, "
                                   "weil dem Programm oder dem System die Mittel dazu fehlen"),
               std::string::npos)
         << status.message;
@@ -551,8 +553,9 @@ TEST(BatchPhases, LogAndReportArePutInPlaceAtTheEndOrTheRunFails) {
     f.fs.commitFails["bericht.html"] = "Kein Platz";
     RunStatus status = f.run();
     EXPECT_EQ(status.exitStatus, 1);
+    EXPECT_EQ(status.kind, StatusKind::Output);
     EXPECT_EQ(status.message,
-              "Fehler: Der Bericht \u201Ebericht.html\u201C kann nicht geschrieben werden: Kein Platz. "
+              "Der Bericht \u201Ebericht.html\u201C kann nicht geschrieben werden: Kein Platz. "
               "Die Ergebnistabelle ist vollst\u00E4ndig.");
     EXPECT_EQ(f.fs.contents(Table), f.expectedRun(3));
     EXPECT_TRUE(f.fs.exists("hinweise.txt"));
@@ -718,7 +721,7 @@ class KeepingSink : public TableSink {
   RunStatus drain(int64_t* filesWritten) override {
     calls.push_back("drain");
     *filesWritten = static_cast<int64_t>(names.size());
-    if (static_cast<int64_t>(names.size()) == takesBeforeFailing) return RunStatus::failed("voll");
+    if (static_cast<int64_t>(names.size()) == takesBeforeFailing) return RunStatus::output("voll");
     return RunStatus{};
   }
   RunStatus commit(const RunFacts& facts) override {
@@ -728,7 +731,7 @@ class KeepingSink : public TableSink {
   }
   RunStatus interrupted(int interrupt, int64_t, int64_t) override {
     calls.push_back("interrupted");
-    return RunStatus{context_->interrupts.exitStatus(interrupt), "abgebrochen"};
+    return RunStatus::interrupted(context_->interrupts.exitStatus(interrupt), "abgebrochen");
   }
   void abandon() override { calls.push_back("abandon"); }
 

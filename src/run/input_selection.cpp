@@ -69,7 +69,7 @@ bool entryNameLess(std::string_view a, std::string_view b) {
 RunStatus listInputs(FileSystem& fs, const std::string& dataDir, std::vector<std::string>* names) {
   std::string error;
   if (!fs.listDirectory(dataDir, names, &error)) {
-    return RunStatus::failed(messages::dataDirUnreadable(dataDir, fs.absolutePath(dataDir), error));
+    return RunStatus::input(messages::dataDirUnreadable(dataDir, fs.absolutePath(dataDir), error));
   }
   std::sort(names->begin(), names->end(),
             [](const std::string& a, const std::string& b) { return entryNameLess(a, b); });

@@ -41,7 +41,7 @@ bool saveProtocol(const std::string& path, const TranscriptDisplay& transcript, 
   if (writeProtocol(fileSystem, path, renderProtocol(heading, transcript.lines(), windowsConventions()), &error)) {
     return true;
   }
-  display.showError(messages::protocolWriteFailed(path, error));
+  display.showError(messages::error(messages::protocolWriteFailed(path, error)));
   return false;
 }
 
@@ -59,7 +59,7 @@ int convertTable(const biomasse::CommandLine& commandLine) {
       },
       &summary);
   if (!status.ok()) {
-    writeStandardError(status.message + "\n");
+    writeStandardError(messages::statusText(status) + "\n");
     return status.exitStatus;
   }
   if (!quiet) {
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     run = runBatch(commandLine.run, RunSystem{*fileSystem, *clock, interrupts.interrupts()}, *shown, &summary);
   }
   if (!run.ok()) {
-    shown->showError(run.message);  // below the last status line, on a line of its own
+    shown->showError(messages::statusText(run));  // below the last status line, on a line of its own
     if (transcript) saveProtocol(protocolPath, *transcript, *fileSystem, *clock, commandLine.run, *display);
     return run.exitStatus;
   }

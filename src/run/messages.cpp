@@ -31,7 +31,7 @@ std::string listed(const std::vector<std::string>& words, const char* last) {
 }  // namespace
 
 std::string dataDirUnreadable(const std::string& dir, const std::string& absolute, const std::string& reason) {
-  std::string text = "Fehler: Das Datenverzeichnis " + quoted(dir);
+  std::string text = "Das Datenverzeichnis " + quoted(dir);
   if (!absolute.empty() && absolute != dir) text += " (" + absolute + ")";
   text += " kann nicht gelesen werden: " + reason + ".";
   if (dir != RunOptions{}.dataDir) return text;
@@ -53,14 +53,14 @@ std::string dataDirUnreadable(const std::string& dir, const std::string& absolut
   return text;
 }
 std::string resultFileUnopenable(const std::string& path, const std::string& reason) {
-  return "Fehler: Die Ergebnisdatei " + quoted(path) + " kann nicht zum Anh\u00E4ngen ge\u00F6ffnet werden: " + reason;
+  return "Die Ergebnisdatei " + quoted(path) + " kann nicht zum Anh\u00E4ngen ge\u00F6ffnet werden: " + reason;
 }
 std::string resultFileWriteFailed(const std::string& path, const std::string& reason) {
-  return "Fehler: Schreiben in die Ergebnisdatei " + quoted(path) + " fehlgeschlagen: " + reason +
+  return "Schreiben in die Ergebnisdatei " + quoted(path) + " fehlgeschlagen: " + reason +
          ". Die Datei endet mit der letzten vollst\u00E4ndigen Zeile; der Lauf ist abgebrochen.";
 }
 std::string resultFileCloseFailed(const std::string& path, const std::string& reason) {
-  return "Fehler: Die Ergebnisdatei " + quoted(path) + " konnte nicht vollst\u00E4ndig gespeichert werden: " + reason;
+  return "Die Ergebnisdatei " + quoted(path) + " konnte nicht vollst\u00E4ndig gespeichert werden: " + reason;
 }
 std::string resultFileBusy(const std::string& path) {
   return "Die Ergebnisdatei " + quoted(path) +
@@ -74,8 +74,8 @@ std::string resultFileLost(const std::string& path, PathCheck check, const std::
   std::string reason = check == PathCheck::Removed    ? "die Datei wurde entfernt oder umbenannt"
                        : check == PathCheck::Replaced ? "unter diesem Namen steht jetzt eine andere Datei"
                                                       : systemReason;
-  return "Fehler: Die Ergebnisdatei " + quoted(path) + " wurde w\u00E4hrend des Laufs entfernt oder ersetzt (" +
-         reason + "); die geschriebenen Zeilen stehen nicht mehr unter diesem Namen. Der Lauf ist abgebrochen.";
+  return "Die Ergebnisdatei " + quoted(path) + " wurde w\u00E4hrend des Laufs entfernt oder ersetzt (" + reason +
+         "); die geschriebenen Zeilen stehen nicht mehr unter diesem Namen. Der Lauf ist abgebrochen.";
 }
 std::string resultFileWithoutLineEnd(const std::string& path) {
   return "Warnung: Die Ergebnisdatei " + quoted(path) +
@@ -250,10 +250,10 @@ std::string moreTableLinesNotTaken(int64_t lines) {
          (lines == 1 ? "wird." : "werden.");
 }
 std::string tableUnreadable(const std::string& path, const std::string& reason) {
-  return "Fehler: Die Ergebnistabelle " + quoted(path) + " kann nicht gelesen werden: " + reason;
+  return "Die Ergebnistabelle " + quoted(path) + " kann nicht gelesen werden: " + reason;
 }
 std::string noResultTable(const std::string& path) {
-  return "Fehler: " + quoted(path) +
+  return quoted(path) +
          " ist keine Ergebnistabelle: keine Zeile ist eine Kopfzeile (\u201EPlot Name\u201C, \u201EPeriode\u201C, "
          "...).";
 }
@@ -265,7 +265,7 @@ std::string tableConverted(const std::string& path, int64_t rows, int64_t runs, 
   return text + ".";
 }
 std::string conversionUnwritable(const std::string& path, const std::string& reason) {
-  return "Fehler: Die CSV-Datei " + quoted(path) + " kann nicht geschrieben werden: " + reason +
+  return "Die CSV-Datei " + quoted(path) + " kann nicht geschrieben werden: " + reason +
          ". Eine fr\u00FChere Datei unter diesem Namen bleibt unver\u00E4ndert.";
 }
 std::string inMemoryTableName() { return "(Tabelle im Speicher)"; }
@@ -327,7 +327,7 @@ std::string protocolHeading(const std::string& version, const std::string& dateT
   return "Biomasse " + version + ", Lauf vom " + dateTime + ", Datenverzeichnis " + quoted(dataDir);
 }
 std::string protocolWriteFailed(const std::string& path, const std::string& reason) {
-  return "Fehler: Das Protokoll " + quoted(path) + " kann nicht geschrieben werden: " + reason +
+  return "Das Protokoll " + quoted(path) + " kann nicht geschrieben werden: " + reason +
          ". Die Ergebnistabelle ist vollst\u00E4ndig geschrieben.";
 }
 std::string detailsInTerminal() { return "im Terminal"; }
@@ -400,8 +400,7 @@ namespace {
 // The log ("Das Protokoll") or report ("Der Bericht") cannot be written;
 // after says what that means for the table.
 std::string outputUnwritable(const char* what, const std::string& path, const std::string& reason, const char* after) {
-  return std::string("Fehler: ") + what + " " + quoted(path) + " kann nicht geschrieben werden: " + reason + ". " +
-         after;
+  return std::string(what) + " " + quoted(path) + " kann nicht geschrieben werden: " + reason + ". " + after;
 }
 const char* const NothingWritten = "Der Lauf beginnt nicht; in die Ergebnistabelle wurde nichts geschrieben.";
 const char* const TableComplete = "Die Ergebnistabelle ist vollst\u00E4ndig.";
@@ -444,7 +443,7 @@ std::string treesWriteFailed(const std::string& path, const std::string& reason)
   return outputUnwritable("Die Baumtabelle", path, reason, EarlierKept);
 }
 std::string inputChangedDuringRun(const std::string& path) {
-  return "Fehler: Die Baumliste " + quoted(path) +
+  return "Die Baumliste " + quoted(path) +
          " wurde w\u00E4hrend des Laufs ge\u00E4ndert (beim zweiten Lesen f\u00FCr --trees ergab sie andere Zeilen). "
          "Der Lauf ist abgebrochen; ihre Zeilen fehlen in den Ausgaben. Bitte den Lauf wiederholen, wenn die Datei "
          "fertig geschrieben ist.";
@@ -463,7 +462,7 @@ std::string csvPairUnlockable(const std::string& path, const std::string& reason
 }
 std::string inputResourcesExhausted(const std::string& path, const std::string& reason, int64_t filesDone,
                                     int64_t fileCount) {
-  return "Fehler: Die Baumliste " + quoted(path) +
+  return "Die Baumliste " + quoted(path) +
          " kann nicht gelesen werden, weil dem Programm oder dem System "
          "die Mittel dazu fehlen (" +
          reason + "); an der Datei liegt es nicht. Der Lauf ist abgebrochen; fertig: " + std::to_string(filesDone) +
@@ -504,10 +503,10 @@ std::string dialectWithoutCsv() {
 }
 
 std::string areaTableUnreadable(const std::string& path, const std::string& reason) {
-  return "Fehler: Die Fl\u00E4chentabelle " + quoted(path) + " (--flaechen) kann nicht gelesen werden: " + reason;
+  return "Die Fl\u00E4chentabelle " + quoted(path) + " (--flaechen) kann nicht gelesen werden: " + reason;
 }
 std::string areaProblem(const std::string& path, const AreaProblem& problem) {
-  std::string where = "Fehler: Fl\u00E4chentabelle " + quoted(path);
+  std::string where = "Fl\u00E4chentabelle " + quoted(path);
   if (problem.line > 0) where += ", Zeile " + std::to_string(problem.line);
   where += ": ";
   switch (problem.kind) {
@@ -542,7 +541,7 @@ std::string areasMissing(const std::string& tablePath, const std::vector<std::st
   std::string list;
   for (size_t i = 0; i < filePaths.size() && i < PathsNamed; ++i) list += (i > 0 ? ", " : "") + quoted(filePaths[i]);
   if (filePaths.size() > PathsNamed) list += " und " + std::to_string(filePaths.size() - PathsNamed) + " weitere";
-  return "Fehler: Die Fl\u00E4chentabelle " + quoted(tablePath) + " hat keine Fl\u00E4che f\u00FCr " +
+  return "Die Fl\u00E4chentabelle " + quoted(tablePath) + " hat keine Fl\u00E4che f\u00FCr " +
          filesText(static_cast<int64_t>(filePaths.size())) +
          " des Laufs (gesucht: der Dateiname, der Name ohne "
          "Endung, der Fl\u00E4chenname aus den ersten 10 Zeichen): " +
@@ -634,6 +633,28 @@ std::string windowConnectionLost() {
 }
 
 std::string error(const std::string& text) { return "Fehler: " + text; }
+
+std::string statusText(const RunStatus& status) {
+  switch (status.kind) {
+    case StatusKind::Ok:
+    case StatusKind::Interrupted:
+      return status.message;
+    case StatusKind::Usage:
+      return usagePrefix() + status.message + "\n" + usageHelpHint();
+    case StatusKind::Input:
+    case StatusKind::Output:
+    case StatusKind::Exhausted:
+      break;
+  }
+  std::string text;
+  size_t begin = 0;
+  do {
+    size_t end = std::min(status.message.find('\n', begin), status.message.size());
+    text += (begin == 0 ? "" : "\n") + error(status.message.substr(begin, end - begin));
+    begin = end + 1;
+  } while (begin <= status.message.size());
+  return text;
+}
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "run/file_rows.h"
 #include "run/output_check.h"
+#include "run/run_status.h"
 
 namespace biomasse::messages {
 
@@ -188,6 +189,11 @@ const HelpTexts& helpTexts();
 
 // An error line: "Fehler: " and the text.
 std::string error(const std::string& text);
+// A status as standard error, the window and the protocol show it: each line
+// of a failure after "Fehler: ", a usage error after "Fehler im Aufruf: " and
+// followed by the hint to --help, an interrupt's text as it is; empty for an
+// ok status.
+std::string statusText(const RunStatus& status);
 
 // The terminal's status line after filesDone of fileCount files, elapsedMs
 // into the run: the file number and the total, the run time, the progress in

@@ -34,5 +34,35 @@ TEST(StatusLineTest, ShowsTheTotalRoundedProgressAndTheTimeLeft) {
   }
 }
 
+// Each medium shows a status by its kind: a failure line by line after
+// "Fehler: ", a usage error with the hint, an interrupt as it is.
+TEST(StatusTextTest, EachKindGetsItsPrefix) {
+  struct Case {
+    biomasse::RunStatus status;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {biomasse::RunStatus{}, ""},
+      {biomasse::RunStatus::usage("-o ist das Datenverzeichnis."),
+       "Fehler im Aufruf: -o ist das Datenverzeichnis.\nHilfe: biomasse --help"},
+      {biomasse::RunStatus::input("a"), "Fehler: a"},
+      {biomasse::RunStatus::inputOfCall("a\nb"), "Fehler: a\nFehler: b"},
+      {biomasse::RunStatus::output("Das Protokoll x.\nDer Bericht y."),
+       "Fehler: Das Protokoll x.\nFehler: Der Bericht y."},
+      {biomasse::RunStatus::exhausted("a"), "Fehler: a"},
+      {biomasse::RunStatus::interrupted(130, "Der Lauf wurde abgebrochen (Strg+C)."),
+       "Der Lauf wurde abgebrochen (Strg+C)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(biomasse::statusKindName(c.status.kind));
+    EXPECT_EQ(statusText(c.status), c.shown);
+  }
+  EXPECT_EQ(biomasse::RunStatus::usage("x").exitStatus, 2);
+  EXPECT_EQ(biomasse::RunStatus::inputOfCall("x").exitStatus, 2);
+  EXPECT_EQ(biomasse::RunStatus::output("x").exitStatus, 1);
+  EXPECT_EQ(biomasse::RunStatus::interrupted(143, "x").exitStatus, 143);
+  EXPECT_FALSE(biomasse::RunStatus::interrupted(143, "x").ok());
+}
+
 }  // namespace
 }  // namespace biomasse::messages

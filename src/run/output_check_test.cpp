@@ -216,7 +216,8 @@ TEST(OutputCheck, ARefusedRunIsAUsageErrorAndWritesNothing) {
     RunSummary summary;
     RunStatus status = runBatch(options, RunSystem{fs, clock, interrupts}, display, &summary);
     EXPECT_EQ(status.exitStatus, 2);
-    EXPECT_EQ(status.message.rfind(messages::usagePrefix(), 0), 0u) << status.message;
+    EXPECT_EQ(status.kind, StatusKind::Usage) << status.message;
+    EXPECT_EQ(messages::statusText(status).rfind(messages::usagePrefix(), 0), 0u) << status.message;
     EXPECT_EQ(fs.contents("Data/Plot_1.txt"), TreeList);
     EXPECT_EQ(fs.contents("Data/Zdatei_schreiben.txt"), "Plot Name\tal");
     EXPECT_EQ(fs.contents("out/alt.log"), "Protokoll\r\n");

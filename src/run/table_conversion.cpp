@@ -57,17 +57,17 @@ RunStatus convertResultTable(FileSystem& fs, const std::string& tablePath, const
   // The CSV must not take the place of the table it is made from.
   std::string conflict = checkOutputs(fs, "",
                                       {{OutputRole::ConvertedTable, tablePath}, {OutputRole::Table, outputPath}});
-  if (!conflict.empty()) return RunStatus{2, messages::usagePrefix() + conflict + "\n" + messages::usageHelpHint()};
+  if (!conflict.empty()) return RunStatus::usage(conflict);
   std::string error;
   FailureKind kind = FailureKind::File;  // any failure ends the conversion
   std::unique_ptr<ReadableFile> table = fs.openForReading(tablePath, &error, &kind);
   if (!table)
-    return RunStatus::failed(messages::tableUnreadable(tablePath, error.empty() ? messages::notRegularFile() : error));
+    return RunStatus::input(messages::tableUnreadable(tablePath, error.empty() ? messages::notRegularFile() : error));
   const bool toStandardOutput = outputPath == "-";
   std::unique_ptr<AtomicFile> csv;
   if (!toStandardOutput) {
     csv = fs.createAtomically(outputPath, &error);
-    if (!csv) return RunStatus::failed(messages::conversionUnwritable(outputPath, error));
+    if (!csv) return RunStatus::output(messages::conversionUnwritable(outputPath, error));
   }
   // Standard output gets the text only once the table has been read whole:
   // a table that fails to read leaves nothing half-written there either.
@@ -90,19 +90,19 @@ RunStatus convertResultTable(FileSystem& fs, const std::string& tablePath, const
   std::unique_ptr<char[]> buffer = std::make_unique<char[]>(ReadPiece);
   while (true) {
     int64_t got = table->read(buffer.get(), ReadPiece, &error, &kind);
-    if (got < 0) return RunStatus::failed(messages::tableUnreadable(tablePath, error));
+    if (got < 0) return RunStatus::input(messages::tableUnreadable(tablePath, error));
     if (got == 0) break;
     reader.add(std::string_view(buffer.get(), static_cast<size_t>(got)));
-    if (!write(sink.text, false)) return RunStatus::failed(messages::conversionUnwritable(outputPath, error));
+    if (!write(sink.text, false)) return RunStatus::output(messages::conversionUnwritable(outputPath, error));
   }
   reader.finish();
-  if (reader.runs() == 0) return RunStatus::failed(messages::noResultTable(tablePath));
+  if (reader.runs() == 0) return RunStatus::input(messages::noResultTable(tablePath));
   sink.finish();
-  if (!write(sink.text, true)) return RunStatus::failed(messages::conversionUnwritable(outputPath, error));
+  if (!write(sink.text, true)) return RunStatus::output(messages::conversionUnwritable(outputPath, error));
   if (toStandardOutput) {
     writeStandardOutput(pending);
   } else if (!csv->commit(&error)) {
-    return RunStatus::failed(messages::conversionUnwritable(outputPath, error));
+    return RunStatus::output(messages::conversionUnwritable(outputPath, error));
   }
   summary->rows = sink.rows;
   summary->runs = reader.runs();

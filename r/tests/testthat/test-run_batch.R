@@ -38,5 +38,8 @@ test_that("the run's warnings become R warnings and its failure an error, with n
   expect_equal(nrow(wide), 11)
   expect_equal(sort(list.files(dir)), c("a.txt", "unterordner"))
   expect_error(run_batch(file.path(dir, "fehlt"), jobs = 1), "fehlt")
+  # The run's message as it is: R itself says that it is an error.
+  failure <- tryCatch(run_batch(file.path(dir, "fehlt"), jobs = 1), error = conditionMessage)
+  expect_match(failure, "^Das Datenverzeichnis")
   expect_error(run_batch(dir, jobs = 0.5), "jobs")
 })
