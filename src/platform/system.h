@@ -108,6 +108,12 @@ bool windowsConventions();
 std::string directoryOfProgram();
 // The working directory the program was started in, or "" when unknown.
 std::string startDirectory();
+// The user's own folder for what a program keeps between runs, made if it
+// is not there yet: %LOCALAPPDATA%\Biomasse on Windows; $XDG_STATE_HOME/biomasse
+// (an absolute XDG_STATE_HOME only), else ~/.local/state/biomasse elsewhere.
+// Its path, "" when not even that is known; *error is set (the system's
+// reason) when the folder cannot be had.
+std::string userStateDirectory(std::string* error);
 
 // A thread that talks to a display server calls this first: a write to a
 // server that went away then fails instead of ending the process (SIGPIPE

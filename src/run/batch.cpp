@@ -283,6 +283,7 @@ class BatchRun {
     files_ = std::move(selection.files);
     summary_->filesSkipped += static_cast<int64_t>(selection.skipped.size());
     summary_->filesLeftOut = selection.leftOut;
+    summary_->leftOutPaths = selection.leftOutPaths;
     reportData_.leftOut = std::move(selection.leftOutPaths);
     reportData_.skipped = std::move(selection.skipped);
     return takeAreas();
@@ -496,6 +497,7 @@ class BatchRun {
     if (RunStatus status = sink_.commit(runFacts()); !status.ok()) return status;
     notices_.finish(options_.logPath);
     summary_->elapsedMs = clock_.tick();
+    summary_->tablePath = sink_.pathShown();
     return writeLogAndReport();
   }
 

@@ -16,9 +16,13 @@ void TranscriptDisplay::showError(const std::string& text) {
 }
 
 void TranscriptDisplay::showFinished(const EndScreen& end) {
+  keepFinished(end);
+  shown_.showFinished(end);
+}
+
+void TranscriptDisplay::keepFinished(const EndScreen& end) {
   lines_.push_back(finished_);
   lines_.push_back(end.summary);
-  shown_.showFinished(end);
 }
 
 std::string renderProtocol(const std::vector<std::string>& heading, const std::vector<std::string>& lines,
@@ -34,6 +38,28 @@ std::string renderProtocol(const std::vector<std::string>& heading, const std::v
 bool writeProtocol(FileSystem& fileSystem, const std::string& path, const std::string& text, std::string* error) {
   std::unique_ptr<AtomicFile> file = fileSystem.createAtomically(path, error);
   return file && file->write(text, error) && file->commit(error);
+}
+
+}  // namespace biomasse
+
+namespace biomasse {
+
+std::string writeProtocolSomewhere(FileSystem& fileSystem, const ProtocolPlaces& places, const std::string& text,
+                                   std::vector<std::pair<std::string, std::string>>* tried) {
+  std::string error;
+  if (writeProtocol(fileSystem, places.besideProgram, text, &error)) return places.besideProgram;
+  tried->emplace_back(places.besideProgram, error);
+  if (!places.fallbackDirectory) return "";
+  error.clear();
+  std::string directory = places.fallbackDirectory(&error);
+  if (error.empty()) {
+    std::string path = fileSystem.joinPath(directory, ProtocolFileName);
+    if (writeProtocol(fileSystem, path, text, &error)) return path;
+    tried->emplace_back(path, error);
+  } else {
+    tried->emplace_back(directory, error);
+  }
+  return "";
 }
 
 }  // namespace biomasse

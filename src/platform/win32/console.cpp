@@ -155,6 +155,26 @@ std::vector<std::string> commandLineArguments(int, char**) {
 // itself; there is no locale to set.
 void setMessageLocale() {}
 
+std::string userStateDirectory(std::string* error) {
+  wchar_t base[MAX_PATH + 1];
+  DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) {
+    *error = "LOCALAPPDATA ist nicht gesetzt";
+    return "";
+  }
+  std::wstring path = std::wstring(base, length) + L"\\Biomasse";
+  if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    *error = win32::systemReason(GetLastError());
+    return win32::toUtf8(path);
+  }
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    *error = win32::systemReason(attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY);
+    return win32::toUtf8(path);
+  }
+  return win32::toUtf8(path);
+}
+
 std::string startDirectory() {
   DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return "";
