@@ -61,8 +61,17 @@ std::vector<InterruptKind> interruptKinds();
 // read and written with "." whatever the locale.
 void setMessageLocale();
 
-// Whole texts to standard error and standard output, unbuffered.
+// Whole texts to standard error and standard output, unbuffered. A text
+// (UTF-8: the messages, the help) reaches its reader in the reader's
+// encoding; writeStandardOutput passes data (a table) on byte for byte.
+// POSIX: UTF-8 everywhere. Windows: a console gets UTF-16 (WriteConsoleW);
+// a pipe (| more, findstr, PowerShell) the console's output code page
+// (GetConsoleOutputCP: 850 or 437 in a German cmd, 65001 after chcp 65001;
+// a character it lacks becomes "?"), or UTF-8 when the process has no
+// console at all; a file (> hilfe.txt) UTF-8, with a byte-order mark when
+// the text begins the file, so that Notepad and PowerShell read it right.
 void writeStandardError(std::string_view utf8);
+void writeStandardOutputText(std::string_view utf8);
 void writeStandardOutput(std::string_view bytes);
 
 bool standardErrorIsTerminal();

@@ -75,6 +75,7 @@ void setMessageLocale() {
 
 void writeStandardError(std::string_view utf8) { writeTo(STDERR_FILENO, utf8); }
 void writeStandardOutput(std::string_view bytes) { writeTo(STDOUT_FILENO, bytes); }
+void writeStandardOutputText(std::string_view utf8) { writeTo(STDOUT_FILENO, utf8); }
 
 std::string directoryOfProgram() {
   char path[4096];
