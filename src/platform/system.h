@@ -67,7 +67,7 @@ void setMessageLocale();
 // POSIX: UTF-8 everywhere. Windows: a console gets UTF-16 (WriteConsoleW);
 // a pipe (| more, findstr, PowerShell) the console's output code page
 // (GetConsoleOutputCP: 850 or 437 in a German cmd, 65001 after chcp 65001;
-// a character it lacks becomes "?"), or UTF-8 when the process has no
+// a character it lacks becomes a look-alike, "„" a ",", or "?"), or UTF-8 when the process has no
 // console at all; a file (> hilfe.txt) UTF-8, with a byte-order mark when
 // the text begins the file, so that Notepad and PowerShell read it right.
 void writeStandardError(std::string_view utf8);
