@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "run/messages.h"
+
 namespace biomasse {
 
 void TranscriptDisplay::showMessage(const std::string& text) {
@@ -36,6 +38,13 @@ std::string renderProtocol(const std::vector<std::string>& heading, const std::v
 }
 
 bool writeProtocol(FileSystem& fileSystem, const std::string& path, const std::string& text, std::string* error) {
+  // Only an earlier protocol is replaced, never a folder or a device of that
+  // name (some file systems would move a folder aside for it).
+  EntryKind kind = fileSystem.inspect(path).kind;
+  if (kind != EntryKind::RegularFile && kind != EntryKind::Missing) {
+    *error = messages::notRegularFile();
+    return false;
+  }
   std::unique_ptr<AtomicFile> file = fileSystem.createAtomically(path, error);
   return file && file->write(text, error) && file->commit(error);
 }

@@ -53,7 +53,8 @@ std::string renderProtocol(const std::vector<std::string>& heading, const std::v
                            bool windowsText);
 
 // Writes text to path through a temporary file that replaces the earlier
-// protocol; false with *error set (the system's reason) when it fails.
+// protocol; false with *error set (the system's reason) when it fails, or
+// when something other than a file has the name.
 bool writeProtocol(FileSystem& fileSystem, const std::string& path, const std::string& text, std::string* error);
 
 // Where the protocol may go: beside the program, else into the folder that

@@ -62,6 +62,8 @@ TEST(Transcript, ProtocolGoesWhereItCanBeWrittenAndSaysWhere) {
       {"beside the program", false, false, false, beside, 0},
       {"the program's folder read-only", true, false, false, fallback + "/Biomasse_Protokoll.txt", 1},
       {"no folder of the user's to be had", true, true, false, "", 2},
+      {"a folder of the protocol's name beside the program", false, false, false, fallback + "/Biomasse_Protokoll.txt",
+       1},
       {"nowhere", true, false, true, "", 2},
   };
   for (const Case& c : cases) {
@@ -70,6 +72,7 @@ TEST(Transcript, ProtocolGoesWhereItCanBeWrittenAndSaysWhere) {
     fs.addDirectory("/programme/biomasse");
     fs.addDirectory(fallback);
     if (c.besideFails) fs.createFails[beside] = "Zugriff verweigert";
+    if (c.name.find("a folder") == 0) fs.addDirectory(beside);
     if (c.fallbackFails) fs.createFails[fallback + "/Biomasse_Protokoll.txt"] = "Datentr\u00E4ger voll";
     int asked = 0;
     ProtocolPlaces places{beside, [&](std::string* error) {
@@ -80,7 +83,7 @@ TEST(Transcript, ProtocolGoesWhereItCanBeWrittenAndSaysWhere) {
     std::vector<std::pair<std::string, std::string>> tried;
     EXPECT_EQ(writeProtocolSomewhere(fs, places, "Fertig...\n", &tried), c.written);
     EXPECT_EQ(tried.size(), c.failures);
-    EXPECT_EQ(asked, c.besideFails ? 1 : 0) << "the user's folder is made only when needed";
+    EXPECT_EQ(asked, c.failures > 0 ? 1 : 0) << "the user's folder is made only when needed";
     if (!c.written.empty()) {
       EXPECT_EQ(fs.contents(c.written), "Fertig...\n");
     }
