@@ -93,8 +93,8 @@ std::string renderTableDescription(const TableDescription& description) {
     if (!column.unit.empty()) json.string("unit", column.unit);
     json.string("description", column.description);
     if (column.type == "boolean") {
-      json.raw("trueValues", "[\"TRUE\"]");
-      json.raw("falseValues", "[\"FALSE\"]");
+      json.raw("trueValues", "[" + jsonString(csvBoolean(true, description.dialect)) + "]");
+      json.raw("falseValues", "[" + jsonString(csvBoolean(false, description.dialect)) + "]");
     }
     if (column.type == "number" && description.dialect != CsvDialect::Standard) {
       json.string("decimalChar", std::string(1, csvDecimalMark(description.dialect)));
