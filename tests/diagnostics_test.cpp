@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "e2e_support.h"
 
@@ -42,12 +43,15 @@ TEST(Diagnostics, EveryKindIsWarnedCountedAndLoggedWithFileAndLine) {
   std::vector<Expected> warnings = {
       {"Data/B_art.txt", "2 Zeilen mit einem Baumartencode au\u00DFerhalb 1 bis 9 tragen nichts bei (erste: Zeile 2)"},
       {"Data/C_hoehe.txt", "1 Zeile ergibt keine endliche Biomasse"},
+      {"Data/C_hoehe.txt", "Periode 2 hat keine gez\u00E4hlte Baumzeile"},
       {"Data/D_ordnung.txt", "2 Zeilen stehen hinter einer sp\u00E4teren Periode"},
+      {"Data/D_ordnung.txt", "Perioden 2, 3 und 4 haben keine gez\u00E4hlte Baumzeile"},
       {"Data/E_leer.txt", "enth\u00E4lt keine Baumzeile der Perioden 1 bis 11 (0 Zeilen gelesen)"},
       {"Data/F_kopf.txt", "enth\u00E4lt keine Baumzeile der Perioden 1 bis 11 (1 Zeile gelesen)"},
       {"Data/G_alles.txt", "1 Zeile mit einem Baumartencode au\u00DFerhalb 1 bis 9 tr\u00E4gt nichts bei (Zeile 1)"},
       {"Data/G_alles.txt", "1 Zeile ergibt keine endliche Biomasse"},
       {"Data/G_alles.txt", "1 Zeile steht hinter einer sp\u00E4teren Periode"},
+      {"Data/G_alles.txt", "Periode 3 hat keine gez\u00E4hlte Baumzeile"},
   };
   std::vector<std::string> lines = splitLines(run.err);
   size_t from = 0;
@@ -65,12 +69,13 @@ TEST(Diagnostics, EveryKindIsWarnedCountedAndLoggedWithFileAndLine) {
   }
   EXPECT_NE(run.err.find("(Zeile 3)"), std::string::npos) << "C_hoehe.txt's line 3" << run.err;
   EXPECT_EQ(occurrences(run.err, "A_gut.txt"), 0u) << run.err;
-  EXPECT_NE(run.err.find("7 Dateien verarbeitet, 1 \u00FCbersprungen, 77 Zeilen geschrieben, 9 Warnungen, "),
+  EXPECT_NE(run.err.find("7 Dateien verarbeitet, 1 \u00FCbersprungen, 77 Zeilen geschrieben, 12 Warnungen, "),
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find(" Eingabe: 3 Zeilen mit Baumartencode au\u00DFerhalb 1 bis 9 (2 Dateien), 2 Zeilen mit "
                          "nicht endlicher Biomasse (2 Dateien), 3 Zeilen hinter einer sp\u00E4teren Periode "
-                         "(2 Dateien), 2 Dateien ohne Baumzeile der Perioden 1 bis 11.\n"),
+                         "(2 Dateien), 2 Dateien ohne Baumzeile der Perioden 1 bis 11, 3 Dateien mit L\u00FCcken "
+                         "zwischen Perioden.\n"),
             std::string::npos)
       << run.err;
 
@@ -78,14 +83,94 @@ TEST(Diagnostics, EveryKindIsWarnedCountedAndLoggedWithFileAndLine) {
             "Datei\tHinweis\terste Zeile\tZeilen\n"
             "Data/B_art.txt\tBaumartencode au\u00DFerhalb 1 bis 9\t2\t2\n"
             "Data/C_hoehe.txt\tBiomasse keine endliche Zahl\t3\t1\n"
+            "Data/C_hoehe.txt\tL\u00FCcke zwischen Perioden: 2 ohne gez\u00E4hlte Baumzeile\t3\t0\n"
             "Data/D_ordnung.txt\thinter einer sp\u00E4teren Periode\t3\t2\n"
+            "Data/D_ordnung.txt\tL\u00FCcke zwischen Perioden: 2, 3 und 4 ohne gez\u00E4hlte Baumzeile\t2\t0\n"
             "Data/E_leer.txt\tkeine Baumzeile der Perioden 1 bis 11\t\t0\n"
             "Data/F_kopf.txt\tkeine Baumzeile der Perioden 1 bis 11\t\t1\n"
             "Data/G_alles.txt\tBaumartencode au\u00DFerhalb 1 bis 9\t1\t1\n"
             "Data/G_alles.txt\tBiomasse keine endliche Zahl\t2\t1\n"
             "Data/G_alles.txt\thinter einer sp\u00E4teren Periode\t4\t1\n"
+            "Data/G_alles.txt\tL\u00FCcke zwischen Perioden: 3 ohne gez\u00E4hlte Baumzeile\t3\t0\n"
             "Data/Unterordner\t\u00FCbersprungen: ein Verzeichnis\t\t\n");
   EXPECT_TRUE(testsupport::temporaryFilesOf(fixture.root / "hinweise.txt").empty());
+}
+
+// A plot with a period missing between periods with trees is named in every
+// place a diagnostic goes; one that ends early or starts late is no gap.
+TEST(Diagnostics, AGapBetweenPeriodsIsNamedInTheTerminalTheLogTheReportAndTheDescription) {
+  ScratchDir root;
+  makeDir(root / "Data");
+  auto plot = [](std::vector<int> periods) {
+    std::string text = "Periode Nr Art BHD Hoehe\r\n";
+    for (int period : periods) text += treeLine(period, 1, 24, 27) + treeLine(period, 5, 30, 25);
+    return text;
+  };
+  writeFile(root / "Data/Endet.txt", plot({1, 2, 3, 4, 5, 6, 7}));
+  writeFile(root / "Data/Luecke.txt", plot({1, 2, 3, 4, 6, 7, 8, 9, 10, 11}));
+  writeFile(root / "Data/Spaet.txt", plot({3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  writeFile(root / "Data/Viele.txt", plot({1, 2, 5, 6, 9, 10, 11}));
+  RunResult run = runBiomasse(
+      {"--format", "csv", "-o", "biomasse.csv", "--log", "hinweise.txt", "--report", "bericht.html", "Data"},
+      root.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+  EXPECT_NE(
+      run.err.find("Warnung: \u201EData/Luecke.txt\u201C: Periode 5 hat keine gez\u00E4hlte Baumzeile, "
+                   "fr\u00FChere und sp\u00E4tere Perioden haben welche (L\u00FCcke zwischen Perioden; die "
+                   "Periode nach der L\u00FCcke beginnt in Zeile 10); ihre Zeile in der Ergebnistabelle ist 0.\n"),
+      std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("Warnung: \u201EData/Viele.txt\u201C: Perioden 3, 4, 7 und 8 haben keine gez\u00E4hlte "
+                         "Baumzeile"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(occurrences(run.err, "Endet.txt"), 0u) << "a plot that ends early has no gap\n" << run.err;
+  EXPECT_EQ(occurrences(run.err, "Spaet.txt"), 0u) << "nor one that starts late\n" << run.err;
+  EXPECT_NE(run.err.find("2 Warnungen, "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" Eingabe: 2 Dateien mit L\u00FCcken zwischen Perioden.\n"), std::string::npos) << run.err;
+
+  EXPECT_EQ(readFile(root / "hinweise.txt"),
+            "Datei\tHinweis\terste Zeile\tZeilen\n"
+            "Data/Luecke.txt\tL\u00FCcke zwischen Perioden: 5 ohne gez\u00E4hlte Baumzeile\t10\t0\n"
+            "Data/Viele.txt\tL\u00FCcke zwischen Perioden: 3, 4, 7 und 8 ohne gez\u00E4hlte Baumzeile\t6\t0\n");
+  const std::string report = readFile(root / "bericht.html");
+  EXPECT_NE(report.find("<tr><td class=\"path\">Data/Luecke.txt</td><td>L\u00FCcke zwischen Perioden: 5 ohne "
+                        "gez\u00E4hlte Baumzeile</td><td class=\"num\" data-value=\"10\">10</td>"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("<td>L\u00FCcke zwischen Perioden: 3, 4, 7 und 8 ohne gez\u00E4hlte Baumzeile</td>"),
+            std::string::npos);
+  const std::string description = readFile(root / "biomasse.csv.json");
+  EXPECT_NE(description.find("    \"periodGaps\": [\n"
+                             "      {\n"
+                             "        \"path\": \"Data/Luecke.txt\",\n"
+                             "        \"missingPeriods\": [\n"
+                             "          5\n"
+                             "        ]\n"
+                             "      },\n"
+                             "      {\n"
+                             "        \"path\": \"Data/Viele.txt\",\n"
+                             "        \"missingPeriods\": [\n"
+                             "          3,\n"
+                             "          4,\n"
+                             "          7,\n"
+                             "          8\n"
+                             "        ]\n"
+                             "      }\n"
+                             "    ],\n"),
+            std::string::npos)
+      << description;
+
+  // The rows stay as the input gives them: period 5 of Luecke.txt is zeros.
+  std::vector<std::string> table = splitLines(readFile(root / "biomasse.csv"));
+  ASSERT_EQ(table.size(), 1u + 4 * 11);
+  std::vector<std::string> row;
+  std::stringstream fields(table[1 + 11 + 4]);
+  for (std::string field; std::getline(fields, field, ',');) row.push_back(field);
+  ASSERT_GT(row.size(), 4u);
+  EXPECT_EQ(row[0] + " " + row[2], "Luecke.txt 5");
+  EXPECT_EQ(row[3], "0") << table[1 + 11 + 4];
 }
 
 TEST(Diagnostics, NeverChangeTheTable) {

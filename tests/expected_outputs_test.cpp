@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -116,13 +117,14 @@ std::string firstDifference(const std::string& expected, const std::string& actu
   return "no line differs";
 }
 
-// Runs the three runs of one precision over a copy of data, masks the outputs
-// and compares them with (or, when updating, writes them to) the stored ones.
-void checkOutputs(const std::string& set, const std::string& data, const std::string& precision) {
+// Runs the three runs of one precision over a copy of a data set (made by
+// copy into its argument), masks the outputs and compares them with (or, when
+// updating, writes them to) the stored ones.
+void checkOutputs(const std::string& set, const std::function<void(const std::string&)>& copy,
+                  const std::string& precision) {
   SCOPED_TRACE(set + ", " + precision);
   ScratchDir run;
-  std::filesystem::copy(data, run / "Data", std::filesystem::copy_options::recursive);
-  std::filesystem::remove(run / "Data/Zdatei_schreiben.txt");
+  copy(run / "Data");
   makeDir(run / "out");
   const std::vector<std::string> common = {"-q", "--display", "none", "--precision", precision};
   const std::vector<std::vector<std::string>> runs = {
@@ -159,13 +161,19 @@ void checkOutputs(const std::string& set, const std::string& data, const std::st
 
 TEST(ExpectedOutputs, TheExamplesGiveTheStoredOutputs) {
   for (const char* precision : {"legacy", "double"}) {
-    checkOutputs("examples", std::string(BIOMASSE_SOURCE_DIR) + "/examples/Data", precision);
+    checkOutputs("examples", copyExamplePlots, precision);
   }
 }
 
 TEST(ExpectedOutputs, TheEdgeCasesGiveTheStoredOutputs) {
   for (const char* precision : {"legacy", "double"}) {
-    checkOutputs("edge_cases", std::string(BIOMASSE_TESTS_DIR) + "/data/edge_cases", precision);
+    checkOutputs(
+        "edge_cases",
+        [](const std::string& dir) {
+          std::filesystem::copy(std::string(BIOMASSE_TESTS_DIR) + "/data/edge_cases", dir,
+                                std::filesystem::copy_options::recursive);
+        },
+        precision);
   }
 }
 

@@ -37,10 +37,10 @@ struct Calc {
   }
 };
 
-#define SKIP_WITHOUT_CALC(calc)                                                                  \
-  if ((calc).missing()) {                                                                        \
+#define SKIP_WITHOUT_CALC(calc)                                                                      \
+  if ((calc).missing()) {                                                                            \
     if (readersRequired()) FAIL() << "LibreOffice is missing (script/bootstrap --test installs it)"; \
-    GTEST_SKIP() << "LibreOffice is not installed (libreoffice-calc-nogui)";                     \
+    GTEST_SKIP() << "LibreOffice is not installed (libreoffice-calc-nogui)";                         \
   }
 
 // The legacy table of three runs (generated plots with large and small

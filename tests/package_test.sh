@@ -8,7 +8,8 @@
 # module); the unpacked program's tables on a copy of the bundled examples
 # equal those of BUILT_BIOMASSE (the normal build) in both precisions, apart
 # from the run-time field; with the window (on Xvfb) it loads the window
-# module and opens the picture of its own unpacked tree; lintian finds no
+# module and opens the picture of its own unpacked tree; it holds no example
+# plot and no result table (tests/package_contents_test.py); lintian finds no
 # error and no warning.
 set -euo pipefail
 deb="$1" built="$2"
@@ -49,12 +50,13 @@ done
 without_run_time() {
   awk 'BEGIN { FS = OFS = "\t" } NF == 105 { $104 = "" } { print }' "$1"
 }
-plots=$(find examples/Data -maxdepth 1 -type f ! -name Zdatei_schreiben.txt | wc -l)
+examples="$scratch/Beispiele"
+script/example-plots "$examples"
+plots=$(find "$examples" -type f | wc -l)
 for precision in legacy double; do
   for who in paket build; do
     mkdir -p "$scratch/$precision-$who"
-    cp -r examples/Data "$scratch/$precision-$who/Data"
-    rm -f "$scratch/$precision-$who/Data/Zdatei_schreiben.txt"
+    cp -r "$examples" "$scratch/$precision-$who/Data"
   done
   (cd "$scratch/$precision-paket" && env -u DISPLAY -u WAYLAND_DISPLAY -u BIOMASSE_DATA_DIR \
     "$program" --display none --precision "$precision" -q)
@@ -71,8 +73,7 @@ done
 # start directory holds no Intern/, so the one it finds must be the unpacked
 # tree's, not the source tree's or an installed copy.
 mkdir -p "$scratch/fenster"
-cp -r examples/Data "$scratch/fenster/Data"
-rm -f "$scratch/fenster/Data/Zdatei_schreiben.txt"
+cp -r "$examples" "$scratch/fenster/Data"
 (cd "$scratch/fenster" && env -u BIOMASSE_DATA_DIR xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" \
   strace -f -qq -e trace=openat -e status=successful -o "$scratch/openat.txt" \
   "$program" --display window --close-when-done -q) || fail "der Lauf mit Fenster ist fehlgeschlagen"
@@ -89,6 +90,8 @@ elif [ "$opened" != "$(realpath "$root/usr/share/biomasse/Intern/Hintergrund.png
 fi
 [ "$(wc -l <"$scratch/fenster/Data/Zdatei_schreiben.txt")" -eq $((1 + 11 * plots)) ] ||
   fail "der Lauf mit Fenster hat nicht alle Zeilen geschrieben"
+
+tests/package_contents_test.py "$deb" || fail "das Paket enthält Beispieldaten oder eine Ergebnistabelle"
 
 lintian --fail-on error,warning --display-info "$deb" || fail "lintian meldet Fehler oder Warnungen"
 

@@ -174,16 +174,14 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
     using biomasse::window::LineY, biomasse::window::OutcomeX, biomasse::window::BlockLines;
     const std::string table = biomasse::window::fitted("Tabelle: " + run.root / "window.txt",
                                                        biomasse::window::OutcomeColumns);
-    expectText(shot,
-               {{run.absoluteData(), 0, 0},
-                {"3", TextX, 336},
-                {"Laufzeit (Sek.):", TextX, 356},
-                {"Fortschritt (%):", TextX, 388},
-                {"100", TextX, 400},
-                {"Verarbeitet: 3  \u00DCbersprungen: 0  Ausgelassen (mehr als 2500): 0  Warnungen: 0", OutcomeX,
-                 LineY[BlockLines]},
-                {table, OutcomeX, LineY[BlockLines + 1]},
-                {"Details: auf der Standardfehlerausgabe", OutcomeX, LineY[BlockLines + 2]}});
+    expectText(shot, {{run.absoluteData(), 0, 0},
+                      {"3", TextX, 336},
+                      {"Laufzeit (Sek.):", TextX, 356},
+                      {"Fortschritt (%):", TextX, 388},
+                      {"100", TextX, 400},
+                      {"Verarbeitet: 3  Warnungen: 0", OutcomeX, LineY[BlockLines]},
+                      {table, OutcomeX, LineY[BlockLines + 1]},
+                      {"Details: auf der Standardfehlerausgabe", OutcomeX, LineY[BlockLines + 2]}});
 
     EXPECT_TRUE(screen.answersPing(window, TimeoutMs)) << "the final wait keeps handling the window's events";
     EXPECT_TRUE(program.running()) << "the program waits for the window to be closed";

@@ -120,10 +120,7 @@ class WineTest : public ::testing::Test {
 
 TEST_F(WineTest, BundledExamplesAndGeneratedPlotsGiveTheSameTableInBothPrecisions) {
   RunDirectory examples;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(BIOMASSE_SOURCE_DIR) + "/examples/Data")) {
-    if (entry.path().filename() == "Zdatei_schreiben.txt") continue;
-    std::filesystem::copy(entry.path(), examples.data);
-  }
+  copyExamplePlots(examples.data);
   RunDirectory generated;
   plotgen::PlotOptions options;
   ASSERT_TRUE(plotgen::writePlots(generated.data, 300, 2024, options));
@@ -523,7 +520,12 @@ TEST_F(WineTest, TextReachesEachReaderInItsEncoding) {
     return runProgramWithEnv("script", {"-qec", "wine '" + exe + "' " + command, "/dev/null"}, dir.path(),
                              {"WINEDEBUG=-all"});
   };
-  const std::string utf8 = "Fl\xC3\xA4" "che", oem = "Fl\x84" "che";
+  const std::string utf8 =
+                        "Fl\xC3\xA4"
+                        "che",
+                    oem =
+                        "Fl\x84"
+                        "che";
   struct Case {
     std::string reader, command, file;
     bool byteOrderMark;
@@ -534,8 +536,9 @@ TEST_F(WineTest, TextReachesEachReaderInItsEncoding) {
       {"cmd: biomasse --help > hilfe.txt", "--help > hilfe.txt", "hilfe.txt", true, utf8, oem},
       {"an error to a file: 2> fehler.txt", "--display none fehlt 2> fehler.txt", "fehler.txt", true,
        "fehlt\xE2\x80\x9C", "\x84"},
-      {"an error through a pipe, \xE2\x80\x9E not in the code page", "--display none fehlt 2>&1 | cat > fehler-pipe.txt",
-       "fehler-pipe.txt", false, "Das Datenverzeichnis", "\xE2\x80"},
+      {"an error through a pipe, \xE2\x80\x9E not in the code page",
+       "--display none fehlt 2>&1 | cat > fehler-pipe.txt", "fehler-pipe.txt", false, "Das Datenverzeichnis",
+       "\xE2\x80"},
       {"the table on standard output: Windows-1252 as written, no mark", "--display none -o - Data > tabelle.txt",
        "tabelle.txt", false, "Fi Toth Ag t/ha", "\xEF\xBB\xBF"},
   };

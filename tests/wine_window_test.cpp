@@ -21,8 +21,8 @@
 #include "virtual_screen.h"
 
 using namespace e2e;
-using biomasse::window::BlockLines, biomasse::window::fitted, biomasse::window::LineY,
-    biomasse::window::OutcomeColumns, biomasse::window::OutcomeX;
+using biomasse::window::BlockLines, biomasse::window::fitted, biomasse::window::LineY, biomasse::window::OutcomeColumns,
+    biomasse::window::OutcomeX;
 
 namespace {
 
@@ -180,8 +180,7 @@ TEST_F(WineWindowTest, FinalScreenShowsThePictureAndTheTextsUntilTheWindowIsClos
         {"Laufzeit (Sek.):", TextX, 356},
         {"Fortschritt (%):", TextX, 388},
         {"100", TextX, 400},
-        {"Verarbeitet: 3  \u00DCbersprungen: 0  Ausgelassen (mehr als 2500): 0  Warnungen: 0", OutcomeX,
-         LineY[BlockLines]},
+        {"Verarbeitet: 3  Warnungen: 0", OutcomeX, LineY[BlockLines]},
         {fitted("Tabelle: " + windowsPath(run.root.path()) + "\\window.txt", OutcomeColumns), OutcomeX,
          LineY[BlockLines + 1]},
         {"Details: auf der Standardfehlerausgabe", OutcomeX, LineY[BlockLines + 2]}};
@@ -310,8 +309,7 @@ TEST_F(WineWindowTest, ADoubleClickGetsTheWindowWithTheOutcomeAndTheProtocol) {
       {"Fertig...", TextX, 324},
       {"7", TextX, 336},
       {"100", TextX, 400},
-      {"Verarbeitet: 7  \u00DCbersprungen: 1  Ausgelassen (mehr als 2500): 0  Warnungen: 2", OutcomeX,
-       LineY[BlockLines]},
+      {"Verarbeitet: 7  \u00DCbersprungen: 1  Warnungen: 2", OutcomeX, LineY[BlockLines]},
       {fitted("Tabelle: " + windowsPath(folder.data) + "\\Zdatei_schreiben.txt", OutcomeColumns), OutcomeX,
        LineY[BlockLines + 1]},
       // A long path keeps its end.
@@ -368,8 +366,7 @@ TEST_F(WineWindowTest, ADoubleClickWhoseProtocolCannotLieBesideTheProgramFindsIt
   const std::string shownPlace = "C:\\users\\" + user + "\\AppData\\Local\\Biomasse\\Biomasse_Protokoll.txt";
   const std::vector<TextAt> endScreen = {
       {"Fertig...", TextX, 324},
-      {"Verarbeitet: 5  \u00DCbersprungen: 0  Ausgelassen (mehr als 5): 2  Warnungen: 2", OutcomeX,
-       LineY[BlockLines]},
+      {"Verarbeitet: 5  Ausgelassen: 2  Warnungen: 2", OutcomeX, LineY[BlockLines]},
       {fitted("Details: " + shownPlace, OutcomeColumns), OutcomeX, LineY[BlockLines + 2]}};
   Picture shot;
   bool shown = screenshotUntil(window, &shot, [&](const Picture& p) {

@@ -25,6 +25,8 @@ enum DiagnosticKind : size_t {
   DiagnosticNonFinite,           // counted lines whose Ag or Bg is no finite number (a height or diameter <= 0)
   DiagnosticPassedOver,          // lines of periods 1 to 11 passed over because a later period stands before them
   DiagnosticNoTreeLines,         // not one line of periods 1 to 11 in the file: count 1, no first line
+  DiagnosticPeriodGap,           // periods without a counted line between periods with one: count the periods
+                                 // missing, first line the first counted one after the first gap
   DiagnosticKindCount
 };
 

@@ -14,14 +14,30 @@ StartFacts facts(std::initializer_list<Fact> list) {
   StartFacts f;
   for (Fact fact : list) {
     switch (fact) {
-      case Terminal: f.standardErrorIsTerminal = true; break;
-      case Own: f.ownConsole = true; break;
-      case Window: f.consoleHasWindow = true; break;
-      case Visible: f.consoleWindowVisible = true; break;
-      case Pseudo: f.pseudoConsole = true; break;
-      case Hidden: f.startedHidden = true; break;
-      case Handles: f.standardHandlesGiven = true; break;
-      case Explorer: f.startedByShell = true; break;
+      case Terminal:
+        f.standardErrorIsTerminal = true;
+        break;
+      case Own:
+        f.ownConsole = true;
+        break;
+      case Window:
+        f.consoleHasWindow = true;
+        break;
+      case Visible:
+        f.consoleWindowVisible = true;
+        break;
+      case Pseudo:
+        f.pseudoConsole = true;
+        break;
+      case Hidden:
+        f.startedHidden = true;
+        break;
+      case Handles:
+        f.standardHandlesGiven = true;
+        break;
+      case Explorer:
+        f.startedByShell = true;
+        break;
     }
   }
   return f;

@@ -25,7 +25,8 @@ TEST(WindowLayout, EachStageShowsItsLinesInTheBlock) {
   EXPECT_EQ(linesOf(screen, texts),
             (Lines{"C:\\Wald\\Data", "Datei Nr.:", "3", "Laufzeit (Sek.):", "0.5", "Fortschritt (%):", "66.6667"}));
   screen.stage = Stage::Finished;
-  screen.end = {"100", "0.75", {"Verarbeitet: 3", "Tabelle: C:\\Wald\\t.txt", "Details: C:\\Wald\\log.txt", "zu viel"}, ""};
+  screen.end = {
+      "100", "0.75", {"Verarbeitet: 3", "Tabelle: C:\\Wald\\t.txt", "Details: C:\\Wald\\log.txt", "zu viel"}, ""};
   EXPECT_EQ(linesOf(screen, texts),
             (Lines{"C:\\Wald\\Data", "Fertig...", "3", "Laufzeit (Sek.):", "0.75", "Fortschritt (%):", "100",
                    "Verarbeitet: 3", "Tabelle: C:\\Wald\\t.txt", "Details: C:\\Wald\\log.txt"}))
@@ -52,10 +53,10 @@ TEST(WindowLayout, LongLinesKeepTheirLabelAndTheirEnd) {
     std::string start, end;
     size_t columns;
   };
-  for (const Case& c : {Case{0, "\u2026", "\\Durchgang 7\\biomasse-1.0.0\\Data", TopColumns},
-                        Case{BlockLines + 1, "Tabelle: \u2026", "\\Data\\Zdatei_schreiben.txt", OutcomeColumns},
-                        Case{BlockLines + 2, "Details: \u2026", "\\biomasse-1.0.0\\Biomasse_Protokoll.txt",
-                             OutcomeColumns}}) {
+  for (const Case& c :
+       {Case{0, "\u2026", "\\Durchgang 7\\biomasse-1.0.0\\Data", TopColumns},
+        Case{BlockLines + 1, "Tabelle: \u2026", "\\Data\\Zdatei_schreiben.txt", OutcomeColumns},
+        Case{BlockLines + 2, "Details: \u2026", "\\biomasse-1.0.0\\Biomasse_Protokoll.txt", OutcomeColumns}}) {
     const std::string& line = lines[c.line];
     SCOPED_TRACE(line);
     EXPECT_EQ(line.rfind(c.start, 0), 0u);

@@ -147,6 +147,25 @@ std::string renderTableDescription(const TableDescription& description) {
     json.text += jsonString(escapedName(path));
   }
   json.close(']');
+  // Only when there is one: a run without a gap describes its table as before.
+  if (!description.periodGaps.empty()) {
+    json.key("periodGaps");
+    json.open('[');
+    for (const DescribedGap& gap : description.periodGaps) {
+      json.item();
+      json.open('{');
+      json.string("path", gap.path);
+      json.key("missingPeriods");
+      json.open('[');
+      for (int period : gap.missingPeriods) {
+        json.item();
+        json.text += integer(period);
+      }
+      json.close(']');
+      json.close('}');
+    }
+    json.close(']');
+  }
   json.key("skipped");
   json.open('[');
   for (const DescribedSkip& skip : description.skipped) {

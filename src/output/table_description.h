@@ -38,6 +38,12 @@ struct DescribedSkip {
   std::string reason;  // German
 };
 
+// A file whose periods with tree lines have periods without any between them.
+struct DescribedGap {
+  std::string path;
+  std::vector<int> missingPeriods;  // ascending
+};
+
 struct TableDescription {
   std::string name;   // the resource's name: lower case, digits, "-", "_", "."
   std::string title;  // German
@@ -57,6 +63,7 @@ struct TableDescription {
   int64_t rows = 0;
   std::vector<DescribedSkip> skipped;
   std::vector<std::string> withoutTreeLines;  // files read that hold no tree line: no rows
+  std::vector<DescribedGap> periodGaps;       // files with a gap between periods: their rows there are zeros
   int64_t maxFiles = 0;
   int64_t filesLeftOut = 0;  // tree lists beyond the first maxFiles, not read
 };

@@ -28,4 +28,11 @@ std::string lexicallyNormal(std::string_view absolute, size_t rootLength, char s
   return path;
 }
 
+std::string parentDirectory(std::string_view path) {
+  size_t separator = path.find_last_of("/\\");
+  if (separator == std::string_view::npos) return ".";
+  if (separator == 0 || path[separator - 1] == ':') return std::string(path.substr(0, separator + 1));
+  return std::string(path.substr(0, separator));
+}
+
 }  // namespace biomasse

@@ -27,5 +27,17 @@ TEST(LexicallyNormal, ResolvesDotsAndSeparators) {
   for (const Case& c : cases) EXPECT_EQ(lexicallyNormal(c.path, c.root, c.separator), c.normal) << c.path;
 }
 
+TEST(ParentDirectory, KeepsTheRootWhole) {
+  struct Case {
+    const char* path;
+    const char* parent;
+  };
+  const Case cases[] = {
+      {"out/t.csv", "out"},  {"/a/b/c.txt", "/a/b"},    {"/t.csv", "/"},    {"t.csv", "."},
+      {"C:\\t.csv", "C:\\"}, {"C:\\D\\t.csv", "C:\\D"}, {"a\\b/c", "a\\b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parentDirectory(c.path), c.parent) << c.path;
+}
+
 }  // namespace
 }  // namespace biomasse

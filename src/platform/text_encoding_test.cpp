@@ -80,7 +80,7 @@ TEST(TextEncoding, NamesAndMessagesShowEveryTerminalControlEscaped) {
       {"Plot_1.txt", "Plot_1.txt", "Plot_1.txt"},
       {"B\xC3\xA4ume \xE2\x82\xAC", "B\xC3\xA4ume \xE2\x82\xAC", "B\xC3\xA4ume \xE2\x82\xAC"},  // UTF-8 stays
       {"\x1B[2J", "<ESC>[2J", "<ESC>[2J"},                                                      // clear the screen
-      {"\x1B]0;Titel\x07", "<ESC>]0;Titel<0x07>", "<ESC>]0;Titel<0x07>"},                         // OSC window title
+      {"\x1B]0;Titel\x07", "<ESC>]0;Titel<0x07>", "<ESC>]0;Titel<0x07>"},                       // OSC window title
       {"\x1B]8;;http://x\x1B\\a", "<ESC>]8;;http://x<ESC>\\a", "<ESC>]8;;http://x<ESC>\\a"},    // hyperlink
       {"alt\rneu", "alt<CR>neu", "alt<CR>neu"},                                                 // a bare CR
       {"a\nb\tc", "a<LF>b<TAB>c", "a\nb<TAB>c"},                                                // LF kept in messages
@@ -90,11 +90,11 @@ TEST(TextEncoding, NamesAndMessagesShowEveryTerminalControlEscaped) {
        "<U+009B>2J", "<U+009B>2J"},  // CSI as U+009B
       {"\x9B"
        "2J",
-       "<0x9B>2J", "<0x9B>2J"},                                   // the byte 0x9B alone
-      {"\xC3", "<0xC3>", "<0xC3>"},                               // cut sequence
-      {"\xC0\xAF", "<0xC0><0xAF>", "<0xC0><0xAF>"},               // overlong
+       "<0x9B>2J", "<0x9B>2J"},                                      // the byte 0x9B alone
+      {"\xC3", "<0xC3>", "<0xC3>"},                                  // cut sequence
+      {"\xC0\xAF", "<0xC0><0xAF>", "<0xC0><0xAF>"},                  // overlong
       {"\xED\xA0\x80", "<0xED><0xA0><0x80>", "<0xED><0xA0><0x80>"},  // surrogate
-      {"\xE4x", "<0xE4>x", "<0xE4>x"},                            // Latin-1 names kept apart
+      {"\xE4x", "<0xE4>x", "<0xE4>x"},                               // Latin-1 names kept apart
       {"\xF6x", "<0xF6>x", "<0xF6>x"},
       {"C:\\Daten\\Lauf", "C:\\Daten\\Lauf", "C:\\Daten\\Lauf"},  // backslashes as typed
       {"C:\\x64\\Lauf7", "C:\\x64\\Lauf7", "C:\\x64\\Lauf7"},
@@ -117,7 +117,8 @@ TEST(TextEncoding, NamesAndMessagesShowEveryTerminalControlEscaped) {
 
 TEST(TextEncoding, EscapedNamesReadBackExactlyAndHoldNoControlByte) {
   std::mt19937 random(11);
-  const std::string pieces[] = {"\\", "x", "a", "<", ">", "ESC", "0x1B", "U+009B", "\x1B", "\t", "\r", "\n", "\x9B", "\xC2\x9B", "\xC3\xA4", "\xC3", "1", "B"};
+  const std::string pieces[] = {"\\", "x",  "a",  "<",    ">",        "ESC",      "0x1B", "U+009B", "\x1B",
+                                "\t", "\r", "\n", "\x9B", "\xC2\x9B", "\xC3\xA4", "\xC3", "1",      "B"};
   for (int round = 0; round < 20000; ++round) {
     std::string name;
     int length = std::uniform_int_distribution<int>(0, 8)(random);

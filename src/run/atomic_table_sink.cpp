@@ -127,6 +127,7 @@ class AtomicTableSink final : public TextTableSink {
     description.rows = facts.rowsWritten;
     description.skipped = facts.skipped;
     description.withoutTreeLines = facts.withoutTreeLines;
+    description.periodGaps = facts.periodGaps;
     description.maxFiles = facts.maxFiles;
     description.filesLeftOut = facts.filesLeftOut;
     description.dialect = form_.dialect;

@@ -1,21 +1,18 @@
 #include "run/batch.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <vector>
 
-#include "input/area_table.h"
-#include "output/csv_text.h"
-#include "output/number_format.h"
-#include "output/report_figures.h"
-#include "output/report_log.h"
-#include "output/report_page.h"
-#include "output/tree_csv.h"
 #include "output/wide_csv.h"
+#include "platform/path_text.h"
+#include "run/display_pacing.h"
 #include "run/messages.h"
 #include "run/ordered_pipeline.h"
 #include "run/output_check.h"
+#include "run/run_areas.h"
+#include "run/run_record.h"
+#include "run/tree_file.h"
 
 namespace biomasse {
 
@@ -44,17 +41,11 @@ namespace {
 constexpr size_t TreeRowsInFlight = size_t{32} << 20;
 constexpr size_t MinTreeBudget = size_t{64} << 10;
 
-// The directory a path names its file in: what stands before the last
-// separator ("/", and "\\" as on Windows), "." when there is none.
-std::string parentDirectory(const std::string& path) {
-  size_t separator = path.find_last_of("/\\");
-  if (separator == std::string::npos) return ".";
-  if (separator == 0 || path[separator - 1] == ':') return path.substr(0, separator + 1);  // "/", "C:\\"
-  return path.substr(0, separator);
-}
-
 // One run, phase by phase. Each phase returns the status to end the run
-// with, or an ok status to go on.
+// with, or an ok status to go on. The phases' helpers own the rest: the
+// areas (RunAreas), the per-tree file (TreeFile), what the log, the report
+// and the description tell (RunRecord) and when the progress is shown
+// (DisplayPacing).
 class BatchRun {
  public:
   BatchRun(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary, TableSink& sink,
@@ -68,9 +59,12 @@ class BatchRun {
         sinkOfOptions_(sinkOfOptions),
         systemClock_(system.clock),
         clock_(system.clock),
-        keepsReportData_(!options.logPath.empty() || !options.reportPath.empty()),
-        notices_(display, summary->warnings, summary->diagnostics, keepsReportData_ ? &reportData_ : nullptr),
-        sinkContext_{fs_, display, interrupts_, clock_, summary->warnings} {}
+        record_(options, *summary),
+        notices_(display, summary->warnings, summary->diagnostics, record_.notes()),
+        sinkContext_{fs_, display, interrupts_, clock_, summary->warnings},
+        areas_(fs_, options),
+        trees_(fs_, options, interrupts_),
+        pacing_(display, clock_) {}
 
   RunStatus run() {
     for (RunStatus (BatchRun::*phase)() :
@@ -106,109 +100,93 @@ class BatchRun {
     return RunStatus::usage(conflict);
   }
 
-  RunStatus selectInputs() { return listInputs(fs_, options_.dataDir, &names_); }
-
-  // The area table, read and checked before anything is created: every
-  // problem of its rows, and every tree list of the run without an area, ends
-  // the run as a usage error (exit status 2).
-  RunStatus readAreas() {
-    if (options_.areasPath.empty()) return RunStatus{};
-    std::string bytes, error;
-    if (!readWholeFile(options_.areasPath, &bytes, &error)) {
-      return RunStatus::input(messages::areaTableUnreadable(options_.areasPath, error));
-    }
-    std::vector<AreaProblem> problems;
-    AreaTable table = parseAreaTable(bytes, &problems);
-    if (!problems.empty()) {
-      std::string text;
-      for (const AreaProblem& problem : problems) {
-        text += (text.empty() ? "" : "\n") + messages::areaProblem(options_.areasPath, problem);
-      }
-      return RunStatus::inputOfCall(text);
-    }
-    std::vector<InputEntry> candidates = likelyTreeLists();
-    std::vector<std::string> fileNames, plotNames;
-    for (const InputEntry& entry : candidates) {
-      fileNames.push_back(csvFileName(entry.name));
-      plotNames.push_back(csvPlotName(plotNameOf(entry.name)));
-    }
-    AreaAssignment assignment = assignAreas(table, fileNames, plotNames);
-    if (!assignment.missing.empty()) {
-      std::vector<std::string> paths;
-      for (size_t index : assignment.missing) {
-        if (needsArea(candidates[index].path)) paths.push_back(candidates[index].path);
-      }
-      if (!paths.empty()) return RunStatus::inputOfCall(messages::areasMissing(options_.areasPath, paths));
-    }
-    for (size_t i = 0; i < candidates.size(); ++i) areaByName_[candidates[i].name] = assignment.areaHa[i];
-    unusedAreas_ = assignment.unused;
+  // The data directory listed and the run's files chosen from it, once
+  // (input_selection.h), before any output is opened.
+  RunStatus selectInputs() {
+    if (RunStatus status = listInputs(fs_, options_.dataDir, &names_); !status.ok()) return status;
+    ownFiles_ = ownFiles();
+    choose();
     return RunStatus{};
   }
 
-  // The entries the run will take as tree lists, as far as can be told before
-  // the outputs are opened: the first maxFiles regular files that are none of
-  // the outputs as they stand now (chooseInputs decides, once they are open)
-  // (needsArea tells which of them need an area).
-  std::vector<InputEntry> likelyTreeLists() {
-    std::vector<FileIdentity> outputs;
-    std::vector<std::string> written = {options_.treesPath, options_.areasPath};
-    if (sinkOfOptions_ && options_.outputPath != "-") {
-      written.push_back(tablePath(options_, fs_));
-      if (options_.format != TableFormat::Legacy) written.push_back(tablePath(options_, fs_) + ".json");
+  // The run's own files as they are now, which are no tree lists: the table
+  // and its description (with a caller's sink the table the program writes
+  // there), the per-tree file and the area table.
+  std::vector<FileIdentity> ownFiles() {
+    std::vector<std::string> paths = {options_.treesPath, options_.areasPath};
+    if (options_.outputPath != "-") {
+      paths.push_back(tablePath(options_, fs_));
+      if (sinkOfOptions_ && options_.format != TableFormat::Legacy) paths.push_back(tablePath(options_, fs_) + ".json");
     }
-    for (const std::string& path : written) {
+    std::vector<FileIdentity> files;
+    for (const std::string& path : paths) {
       if (path.empty()) continue;
       EntryInfo info = fs_.inspect(path);
-      if (info.kind == EntryKind::RegularFile && info.identity.known) outputs.push_back(info.identity);
-    }
-    std::vector<InputEntry> files;
-    for (const std::string& name : names_) {
-      if (static_cast<int64_t>(files.size()) >= options_.maxFiles) break;
-      std::string path = fs_.joinPath(options_.dataDir, name);
-      EntryInfo info = fs_.inspect(path);
-      if (info.kind != EntryKind::RegularFile) continue;
-      if (info.identity.known && std::find(outputs.begin(), outputs.end(), info.identity) != outputs.end()) continue;
-      files.push_back({name, std::move(path)});
+      if (info.kind == EntryKind::RegularFile && info.identity.known) files.push_back(info.identity);
     }
     return files;
   }
 
-  // Whether a file without an area in the area table is a plot that needs
-  // one: read as the workers read it, not a table an earlier run left and
-  // with tree lines of the periods 1 to 11 (a file without them gets no CSV
-  // rows). Read only for the files the table does not name.
-  bool needsArea(const std::string& path) {
-    ReadBuffer buffer;
-    FileRows rows;
-    std::string error;
-    FailureKind kind = FailureKind::File;
-    FileRowOptions options;
-    options.tableText = false;
-    if (!readFileRows(fs_, options_.precision, path, "", &buffer, &rows, &error, options, &kind)) return true;
-    return rows.hasTreeLines() && !rows.isTable;
+  void choose() {
+    selection_ = chooseInputs(fs_, options_.dataDir, names_, options_.maxFiles, std::min(4, std::max(1, options_.jobs)),
+                              ownFiles_);
   }
 
-  bool readWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-    FailureKind kind = FailureKind::File;  // any failure ends the run
-    std::unique_ptr<ReadableFile> file = fs_.openForReading(path, error, &kind);
-    if (!file) {
-      if (error->empty()) *error = messages::notRegularFile();
-      return false;
+  // The area table, read and checked before anything is created: every
+  // problem of its rows, and every file of the run without an area, ends the
+  // run as a usage error (exit status 2).
+  RunStatus readAreas() { return areas_.assign(selection_.files); }
+
+  // The log's, report's and per-tree file's temporary files first, so that a
+  // path that cannot be written ends the run before the table is touched;
+  // then the table.
+  RunStatus openOutputs() {
+    if (int interrupt = interrupts_.received()) return interruptedBeforeWriting(interrupt);
+    RunStatus record = record_.create(fs_), trees = trees_.create();
+    if (!record.ok() || !trees.ok()) {
+      return RunStatus::output(record.message + (record.ok() || trees.ok() ? "" : "\n") + trees.message);
     }
-    char buffer[16 * 1024];
-    for (;;) {
-      int64_t n = file->read(buffer, sizeof buffer, error, &kind);
-      if (n < 0) return false;
-      if (n == 0) return true;
-      bytes->append(buffer, static_cast<size_t>(n));
-    }
+    if (RunStatus status = sink_.open(sinkContext_); !status.ok()) return status;
+    display_.showStart(fs_.absolutePath(options_.dataDir));
+    return RunStatus{};
   }
 
-  // After the files are chosen: each file's area, and the warning for the
-  // table's rows that no file takes. A file that came in after the table was
-  // checked has no area: the run ends before it writes. Areas or a dialect
-  // that no output shows are warned about.
-  RunStatus takeAreas() {
+  // The files of the run, told: the selection and its warnings, the options
+  // that no output shows. The table as opened is the run's own file too
+  // (standard output redirected into the data directory): when it is among
+  // the files chosen, they are chosen again without it, and a file that then
+  // comes in without an area ends the run before it writes.
+  RunStatus chooseFiles() {
+    record_.started(systemClock_);
+    warnOfOutputsInsideDataDir();
+    if (sinkOfOptions_ && takesOwnTable()) {
+      for (const FileIdentity& file : sink_.files()) ownFiles_.push_back(file);
+      choose();
+      if (RunStatus status = areas_.assign(selection_.files); !status.ok()) {
+        sink_.abandon();
+        return status;
+      }
+    }
+    tellSelection(selection_, notices_);
+    files_ = selection_.files;
+    record_.selected(selection_);
+    warnOfOptionsWithoutOutput();
+    areas_.warnOfUnusedRows(notices_);
+    return RunStatus{};
+  }
+
+  bool takesOwnTable() const {
+    for (const FileIdentity& table : sink_.files()) {
+      if (std::find(ownFiles_.begin(), ownFiles_.end(), table) != ownFiles_.end()) continue;
+      for (const InputEntry& file : selection_.files) {
+        if (file.identity.known && file.identity == table) return true;
+      }
+    }
+    return false;
+  }
+
+  // Areas or a dialect that no output shows.
+  void warnOfOptionsWithoutOutput() {
     bool legacyOnly = options_.format == TableFormat::Legacy;
     if (hasAreas(options_) && legacyOnly && options_.reportPath.empty()) {
       notices_.warn(messages::areasWithoutOutput());
@@ -216,77 +194,6 @@ class BatchRun {
     if (options_.csvDialect != CsvDialect::Standard && legacyOnly && options_.treesPath.empty()) {
       notices_.warn(messages::dialectWithoutCsv());
     }
-    if (options_.areasPath.empty()) return RunStatus{};
-    std::vector<std::string> missing;
-    areas_.clear();
-    for (const InputEntry& file : files_) {
-      auto found = areaByName_.find(file.name);
-      areas_.push_back(found == areaByName_.end() ? 0.0 : found->second);
-      if (found == areaByName_.end() && needsArea(file.path)) missing.push_back(file.path);
-    }
-    if (!missing.empty()) {
-      sink_.abandon();
-      return RunStatus::inputOfCall(messages::areasMissing(options_.areasPath, missing));
-    }
-    if (unusedAreas_ > 0) notices_.warn(messages::areasUnused(options_.areasPath, unusedAreas_));
-    return RunStatus{};
-  }
-
-  // The area of file i of the run in hectares; 0 without areas.
-  double areaOf(size_t i) const { return options_.areasPath.empty() ? options_.plotAreaHa : areas_[i]; }
-
-  // What the report shows of a file: its values per hectare when it has an
-  // area, else its tonnes.
-  PlotTonnes reportValues(size_t i, const PlotTonnes& tonnes) const {
-    if (!hasAreas(options_)) return tonnes;
-    PlotTonnes values;
-    for (size_t period = 0; period < values.size(); ++period) values[period] = perHectare(tonnes[period], areaOf(i));
-    return values;
-  }
-
-  // The log's, report's and per-tree file's temporary files first, so that a
-  // path that cannot be written ends the run before the table is touched;
-  // then the table.
-  RunStatus openOutputs() {
-    if (int interrupt = interrupts_.received()) return interruptedBeforeWriting(interrupt);
-    std::string error, failures;
-    auto create = [&](const std::string& path, std::unique_ptr<AtomicFile>* file,
-                      std::string (*uncreatable)(const std::string&, const std::string&)) {
-      if (path.empty() || (*file = fs_.createAtomically(path, &error))) return;
-      failures += (failures.empty() ? "" : "\n") + uncreatable(path, error);
-    };
-    create(options_.logPath, &log_, messages::logUncreatable);
-    create(options_.reportPath, &report_, messages::reportUncreatable);
-    create(options_.treesPath, &trees_, messages::treesUncreatable);
-    if (!failures.empty()) return RunStatus::output(failures);
-    if (RunStatus status = sink_.open(sinkContext_); !status.ok()) return status;
-    display_.showStart(fs_.absolutePath(options_.dataDir));
-    return RunStatus{};
-  }
-
-  // The files of the run, in listing order (input_selection.h).
-  RunStatus chooseFiles() {
-    // The run's own files are no tree lists: what it writes, and the area
-    // table; with a caller's sink also the table the program writes there.
-    std::vector<FileIdentity> ownFiles = sink_.files();
-    const std::string programsTable = sinkOfOptions_ ? "" : tablePath(options_, fs_);
-    for (const std::string& path : {options_.treesPath, options_.areasPath, programsTable}) {
-      if (path.empty()) continue;
-      EntryInfo info = fs_.inspect(path);
-      if (info.kind == EntryKind::RegularFile && info.identity.known) ownFiles.push_back(info.identity);
-    }
-    reportData_.startedAt = systemClock_.localDateTime();
-    startedAt_ = systemClock_.localNow();
-    warnOfOutputsInsideDataDir();
-    InputSelection selection = chooseInputs(fs_, options_.dataDir, names_, options_.maxFiles,
-                                            std::min(4, std::max(1, options_.jobs)), ownFiles, notices_);
-    files_ = std::move(selection.files);
-    summary_->filesSkipped += static_cast<int64_t>(selection.skipped.size());
-    summary_->filesLeftOut = selection.leftOut;
-    summary_->leftOutPaths = selection.leftOutPaths;
-    reportData_.leftOut = std::move(selection.leftOutPaths);
-    reportData_.skipped = std::move(selection.skipped);
-    return takeAreas();
   }
 
   // A log, report or table (other than the default one) that lies in the data
@@ -320,13 +227,10 @@ class BatchRun {
 
   RunStatus computeAndWrite() {
     clock_.restart();
-    lastFrame_ = clock_.nowMs();
+    pacing_.start(static_cast<int64_t>(files_.size()));
     if (int interrupt = interrupts_.received()) return interruptedBeforeWriting(interrupt);
     if (RunStatus status = sink_.begin(); !status.ok()) return status;
-    std::string error;
-    if (trees_ && !trees_->write(csvHeaderLine(treeCsvColumns(), options_.csvDialect), &error)) {
-      return RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
-    }
+    if (RunStatus status = trees_.begin(); !status.ok()) return status;
     prepareNames();
     const int jobs = std::max(1, options_.jobs);
     std::vector<ReadBuffer> buffers(static_cast<size_t>(jobs));
@@ -349,10 +253,10 @@ class BatchRun {
           // A sink that keeps the per-tree rows itself (a table in memory)
           // is given all of them; for the per-tree file the files in flight
           // hold at most the budget.
-          options.trees = rowOptions.trees || trees_ != nullptr;
+          options.trees = rowOptions.trees || trees_.open();
           if (!rowOptions.trees) options.treeBudget = treeBudget;
           options.dialect = options_.csvDialect;
-          options.areaHa = areaOf(i);
+          options.areaHa = areas_.areaOf(i);
           if (!csvFileNames_.empty()) {
             options.fileName = csvFileNames_[i];
             options.plotName = csvPlotNames_[i];
@@ -373,9 +277,7 @@ class BatchRun {
       sink_.abandon();
       return failure_;
     }
-    // Always the final state; after an interrupt drawn again even when it is
-    // on the screen already, over the terminal's echo of the ^C.
-    if (lastIndex_ != shownIndex_ || (!completed && lastIndex_ >= 0)) showScreen(lastIndex_);
+    pacing_.finish(completed);
     if (completed) return RunStatus{};
     return sink_.interrupted(interrupts_.received(), summary_->filesProcessed, static_cast<int64_t>(files_.size()));
   }
@@ -385,7 +287,7 @@ class BatchRun {
   void prepareNames() {
     plotNames_.resize(files_.size());
     for (size_t i = 0; i < files_.size(); ++i) plotNames_[i] = plotNameOf(files_[i].name);
-    if (sink_.rowOptions().format == TableFormat::Legacy && !sink_.rowOptions().trees && !trees_) return;
+    if (sink_.rowOptions().format == TableFormat::Legacy && !sink_.rowOptions().trees && !trees_.open()) return;
     for (size_t i = 0; i < files_.size(); ++i) {
       csvFileNames_.push_back(csvFileName(files_[i].name));
       csvPlotNames_.push_back(csvPlotName(plotNames_[i]));
@@ -395,7 +297,8 @@ class BatchRun {
   // One file's rows, taken in listing order: false stops the run.
   bool takeFile(int64_t index, Slot& slot) {
     if (interrupts_.received() != 0) return false;  // before a file's rows, never inside them
-    const InputEntry& file = files_[static_cast<size_t>(index)];
+    const size_t i = static_cast<size_t>(index);
+    const InputEntry& file = files_[i];
     if (!slot.ok && slot.failure == FailureKind::Exhausted) {
       // Out of descriptors or memory: the next files would fare no better,
       // and skipping them would pass a broken run for a good one.
@@ -406,138 +309,49 @@ class BatchRun {
     if (!slot.ok) {
       if (slot.error.empty()) slot.error = messages::notRegularFile();
       notices_.warn(messages::skippedVanished(file.path, slot.error));
-      ++summary_->filesSkipped;
-      reportData_.skipped.push_back({file.path, messages::vanishedReason(slot.error)});
+      record_.skipped(file.path, messages::vanishedReason(slot.error));
       return true;
     }
     if (slot.rows.isTable) {
       // An earlier run's table among the input is no tree list.
       notices_.warn(messages::skippedTable(file.path));
-      ++summary_->filesSkipped;
-      reportData_.skipped.push_back({file.path, messages::tableReason()});
+      record_.skipped(file.path, messages::tableReason());
       return true;
     }
     // A file too big to hold its per-tree rows has them written now, before
     // the table gets its rows, so that a file changed in between ends the
     // run without them.
-    if (slot.rows.treesLeftOut && !streamTrees(index, slot.rows)) return false;
+    if (!trees_.streamLeftOut(file.path, csvFileNames_.empty() ? "" : csvFileNames_[i], slot.rows, &failure_)) {
+      return false;
+    }
     notices_.addDiagnostics(file.path, slot.rows);
     // The screen before the hand-over, which waits while the table's writes
     // are held up (a full disk, a pipe that is not read).
-    lastIndex_ = index;
-    uint32_t now = clock_.nowMs();
-    if (static_cast<int32_t>(now - lastFrame_) >= display_.frameIntervalMs()) {
-      showScreen(index);
-      lastFrame_ = now;
-    }
+    pacing_.taking(index);
     if (!sink_.take(SinkFile{file.name, slot.rows})) return false;  // drain() says why
-    std::string error;
-    if (trees_ && !slot.rows.treesLeftOut && !trees_->write(slot.rows.treeText, &error)) {
-      failure_ = RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
+    if (RunStatus status = trees_.write(slot.rows); !status.ok()) {
+      failure_ = std::move(status);
       return false;
     }
-    ++summary_->filesProcessed;
     // A CSV table has no rows for a file without tree lines (file_rows.h).
     const bool hasRows = slot.rows.hasTreeLines() || sink_.rowOptions().format == TableFormat::Legacy;
-    summary_->rowsWritten += hasRows ? sink_.rowsPerFile() : 0;
-    if (!slot.rows.hasTreeLines()) withoutTreeLines_.push_back(file.path);
-    if (!options_.reportPath.empty()) {
-      if (slot.rows.hasTreeLines()) {
-        reportData_.addPlot(file.name, reportValues(static_cast<size_t>(index), slot.rows.tonnes));
-      } else {
-        reportData_.addPlotWithoutTreeLines(file.name);
-      }
-    }
+    record_.processed(file, slot.rows, hasRows ? sink_.rowsPerFile() : 0, areas_.reportValues(i, slot.rows.tonnes));
     return true;
-  }
-
-  // Writes the per-tree rows of a file from a second reading of it, in
-  // pieces; the file must give the rows of the first. False sets failure_,
-  // or leaves it when an interrupt stopped the writing (the file's rows are
-  // then not taken, as if the interrupt had come before them).
-  bool streamTrees(int64_t index, const FileRows& rows) {
-    const size_t i = static_cast<size_t>(index);
-    FileRowOptions options;
-    options.trees = true;
-    options.fileName = csvFileNames_[i];
-    std::string error;
-    bool changed = false;
-    auto write = [&](std::string_view piece) { return interrupts_.received() == 0 && trees_->write(piece, &error); };
-    if (streamTreeRows(fs_, options_.precision, files_[i].path, rows, &streamBuffer_, options, write, &changed,
-                       &error)) {
-      return true;
-    }
-    if (!changed && interrupts_.received() != 0) return false;
-    failure_ = changed ? RunStatus::input(messages::inputChangedDuringRun(files_[i].path))
-                       : RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
-    return false;
-  }
-
-  void showScreen(int64_t index) {
-    const double fileCount = static_cast<double>(files_.size());
-    const double elapsedMs = clock_.now();
-    PassScreen screen;
-    screen.fileNumber = formatDisplayNumber(static_cast<double>(index) + 1.0);
-    screen.elapsedSeconds = formatDisplayNumber(elapsedMs / 1000.0);
-    screen.progress = formatDisplayNumber(static_cast<double>(index) * 100.0 / fileCount);
-    screen.statusLine = messages::statusLine(index + 1, static_cast<int64_t>(files_.size()), elapsedMs);
-    display_.showPass(screen);
-    shownIndex_ = index;
   }
 
   // The per-tree file in place first, so that a failure leaves the earlier
   // table (a CSV table is then not renamed over it); then the table, the log
   // and the report.
   RunStatus finish() {
-    std::string error;
-    if (trees_ && !trees_->commit(&error)) {
+    if (RunStatus status = trees_.commit(); !status.ok()) {
       sink_.abandon();
-      return RunStatus::output(messages::treesWriteFailed(options_.treesPath, error));
+      return status;
     }
-    if (RunStatus status = sink_.commit(runFacts()); !status.ok()) return status;
+    if (RunStatus status = sink_.commit(record_.facts(fs_)); !status.ok()) return status;
     notices_.finish(options_.logPath);
     summary_->elapsedMs = clock_.tick();
     summary_->tablePath = sink_.pathShown();
-    return writeLogAndReport();
-  }
-
-  RunFacts runFacts() const {
-    RunFacts facts;
-    facts.startedAt = startedAt_;
-    facts.dataDir = fs_.absolutePath(options_.dataDir);
-    facts.precision = options_.precision;
-    facts.filesProcessed = summary_->filesProcessed;
-    facts.filesSkipped = summary_->filesSkipped;
-    facts.rowsWritten = summary_->rowsWritten;
-    for (const ReportSkip& skip : reportData_.skipped) facts.skipped.push_back({skip.path, skip.reason});
-    facts.withoutTreeLines = withoutTreeLines_;
-    facts.maxFiles = options_.maxFiles;
-    facts.filesLeftOut = summary_->filesLeftOut;
-    return facts;
-  }
-
-  RunStatus writeLogAndReport() {
-    if (!keepsReportData_) return RunStatus{};
-    reportData_.format = formatName(sink_.rowOptions().format);
-    reportData_.perHectare = hasAreas(options_);
-    reportData_.carbonFraction = options_.carbonFraction;
-    reportData_.dataDir = fs_.absolutePath(options_.dataDir);
-    reportData_.resultPath = sink_.pathShown();
-    reportData_.precision = options_.precision == Precision::Double ? "double" : "legacy";
-    reportData_.filesProcessed = summary_->filesProcessed;
-    reportData_.filesSkipped = summary_->filesSkipped;
-    reportData_.maxFiles = options_.maxFiles;
-    reportData_.rowsWritten = summary_->rowsWritten;
-    reportData_.seconds = clock_.elapsedMs() / 1000.0;
-    std::string error, failures;
-    if (log_ && !(log_->write(renderLog(reportData_), &error) && log_->commit(&error))) {
-      failures = messages::logWriteFailed(options_.logPath, error);
-    }
-    if (report_ && !(report_->write(renderReport(reportData_), &error) && report_->commit(&error))) {
-      failures += (failures.empty() ? "" : "\n") + messages::reportWriteFailed(options_.reportPath, error);
-    }
-    if (!failures.empty()) return RunStatus::output(failures);
-    return RunStatus{};
+    return record_.write(fs_, sink_.pathShown(), sink_.rowOptions().format, clock_.elapsedMs() / 1000.0);
   }
 
   RunStatus interruptedBeforeWriting(int interrupt) {
@@ -554,24 +368,19 @@ class BatchRun {
   const bool sinkOfOptions_;  // the table is the options' own (-o, --format)
   Clock& systemClock_;
   RunClock clock_;
-  const bool keepsReportData_;
-  ReportData reportData_;  // what the log and the report tell, collected as the run goes
+  RunRecord record_;
   RunNotices notices_;
   SinkContext sinkContext_;
+  RunAreas areas_;
+  TreeFile trees_;
+  DisplayPacing pacing_;
 
   std::vector<std::string> names_;
+  std::vector<FileIdentity> ownFiles_;
+  InputSelection selection_;
   std::vector<InputEntry> files_;
-  std::map<std::string, double> areaByName_;  // --flaechen: the area of each likely tree list, by entry name
-  std::vector<double> areas_;                 // --flaechen: the area of each file of files_
-  int64_t unusedAreas_ = 0;
   std::vector<std::string> plotNames_, csvFileNames_, csvPlotNames_;
-  std::unique_ptr<AtomicFile> log_, report_, trees_;
-  LocalDateTime startedAt_;
-  RunStatus failure_;                          // a failure of the per-tree file while the rows are taken
-  ReadBuffer streamBuffer_;                    // the second reading of files too big to hold their per-tree rows
-  std::vector<std::string> withoutTreeLines_;  // the files processed that hold no tree line, in listing order
-  uint32_t lastFrame_ = 0;
-  int64_t shownIndex_ = -1, lastIndex_ = -1;
+  RunStatus failure_;  // a failure of the per-tree file while the rows are taken
 };
 
 }  // namespace

@@ -35,9 +35,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "biomass/arithmetic.h"
 #include "display/display.h"

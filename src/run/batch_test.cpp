@@ -677,6 +677,80 @@ TEST(BatchTrees, ATreeListChangedBeforeItsSecondReadingEndsTheRunWithoutItsRows)
   EXPECT_EQ(f.fs.contents(Table), f.expectedRun(1)) << "the table ends with the file before";
 }
 
+// Changes of the same length between the two readings, which leave the
+// line count and mostly the table's values as they were: any change of the
+// per-tree rows ends the run; a file read again unchanged passes.
+TEST(BatchTrees, TheSecondReadingMustGiveEveryPerTreeRowAgain) {
+  const std::string original = BigPlots().fs.contents("Data/Plot_2.txt");
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      out.push_back(text.substr(at, end + 1 - at));
+      at = end + 1;
+    }
+    return out;
+  };
+  auto joined = [](const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& part : parts) out += part;
+    return out;
+  };
+  std::vector<std::string> swapped = lines(original), firstSwapped = lines(original), lateSwapped = lines(original),
+                           digit = lines(original), lateDigit = lines(original);
+  // Lines 2 and 3 (trees of period 1 of two species groups): the sums stay
+  // the same, the per-tree rows' line numbers do not.
+  std::swap(swapped[2], swapped[3]);
+  ASSERT_EQ(firstSwapped[1].substr(0, 6), firstSwapped[2].substr(0, 6));
+  std::swap(firstSwapped[1], firstSwapped[2]);
+  // And the last two such, where only the rows' digest was kept.
+  size_t last = lateSwapped.size() - 1;
+  while (lateSwapped[last].substr(0, 6) != lateSwapped[last - 1].substr(0, 6) ||
+         lateSwapped[last][16] == lateSwapped[last - 1][16]) {
+    --last;
+  }
+  ASSERT_GT(last, lateSwapped.size() / 2);
+  std::swap(lateSwapped[last], lateSwapped[last - 1]);
+  // One digit of a diameter (columns 20 to 24), early and late in the file,
+  // where the rows were held and where only their digest was kept.
+  digit[1][23] = digit[1][23] == '9' ? '8' : static_cast<char>(digit[1][23] + 1);
+  std::string& late = lateDigit[lateDigit.size() - 2];
+  late[23] = late[23] == '9' ? '8' : static_cast<char>(late[23] + 1);
+  struct Case {
+    const char* name;
+    std::string second;  // the bytes of the second reading
+    bool changed;
+  };
+  const Case cases[] = {
+      {"unchanged", original, false},
+      {"two tree lines swapped", joined(swapped), true},
+      {"the first two tree lines swapped", joined(firstSwapped), true},
+      {"the last two tree lines swapped", joined(lateSwapped), true},
+      {"one digit of a diameter", joined(digit), true},
+      {"one digit of a diameter near the end", joined(lateDigit), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.second.size(), original.size());
+    BigPlots f;
+    f.options.jobs = 1;
+    f.fs.changeAfterOpen["Data/Plot_2.txt"] = c.second;
+    RunStatus status = f.run();
+    if (!c.changed) {
+      EXPECT_TRUE(status.ok()) << status.message;
+      EXPECT_TRUE(f.fs.contents("baeume.csv") == f.expectedTrees());
+      continue;
+    }
+    EXPECT_EQ(status.exitStatus, 1);
+    EXPECT_NE(status.message.find("Data/Plot_2.txt\u201C wurde w\u00E4hrend des Laufs ge\u00E4ndert"),
+              std::string::npos)
+        << status.message;
+    EXPECT_FALSE(f.fs.exists("baeume.csv"));
+    EXPECT_FALSE(f.fs.exists("baeume.csv.tmp"));
+    EXPECT_TRUE(f.fs.contents(Table) == f.expectedRun(1)) << "the table ends with the file before";
+  }
+}
+
 TEST(BatchTrees, AnInterruptWhileAFilesRowsAreReadAgainStopsBeforeThatFile) {
   BigPlots f;
   f.options.jobs = 1;  // opens: Plot_1, Plot_2, Plot_2 again

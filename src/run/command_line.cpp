@@ -210,7 +210,45 @@ std::string tableFormProblem(const RunOptions& run) {
 
 }  // namespace
 
+namespace {
+
+// What commandLineOptions reads of the definition before the parse.
+using DefinitionReader = std::function<void(const CLI::App&)>;
+
+bool parseCommandLineWith(int argc, char** argv, CommandLine* commandLine, int* exitStatus,
+                          const DefinitionReader& readDefinition);
+
+}  // namespace
+
 bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exitStatus) {
+  return parseCommandLineWith(argc, argv, commandLine, exitStatus, nullptr);
+}
+
+std::vector<OptionDefinition> commandLineOptions() {
+  std::vector<OptionDefinition> definitions;
+  CommandLine unused;
+  int status = 0;
+  std::string program = "biomasse";
+  char* argv[] = {program.data(), nullptr};
+  parseCommandLineWith(1, argv, &unused, &status, [&](const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options()) {
+      OptionDefinition definition;
+      for (const std::string& name : option->get_snames()) definition.names.push_back("-" + name);
+      for (const std::string& name : option->get_lnames()) definition.names.push_back("--" + name);
+      definition.positional = definition.names.empty();
+      if (definition.positional) definition.names.push_back(option->get_name());
+      if (option->get_expected_max() > 0) definition.valueName = option->get_type_name();
+      definition.shownInHelp = !option->get_group().empty();
+      definitions.push_back(std::move(definition));
+    }
+  });
+  return definitions;
+}
+
+namespace {
+
+bool parseCommandLineWith(int argc, char** argv, CommandLine* commandLine, int* exitStatus,
+                          const DefinitionReader& readDefinition) {
   RunOptions& run = commandLine->run;
   DisplayOptions& display = commandLine->display;
 
@@ -272,6 +310,10 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
   app.add_flag("-q,--quiet", display.quiet, help.quiet)->disable_flag_override();
 
   try {
+    if (readDefinition) {  // the definition only, no parse
+      readDefinition(app);
+      return false;
+    }
     if (asksForHelpTheWindowsWay(argc, argv)) throw CLI::CallForHelp();
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -311,5 +353,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine* commandLine, int* exit
   *exitStatus = 0;
   return true;
 }
+
+}  // namespace
 
 }  // namespace biomasse

@@ -1,9 +1,11 @@
 #include "run/file_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "biomass/period_totals.h"
 #include "biomass/species_group.h"
@@ -16,7 +18,9 @@
 #include "output/tree_csv.h"
 #include "output/wide_csv.h"
 #include "platform/text_encoding.h"
+#include "run/blake2b.h"
 #include "run/messages.h"
+#include "run/period_gaps.h"
 
 namespace biomasse {
 
@@ -30,17 +34,24 @@ struct RowsBuilder {
   int64_t lineCount = 0;
   int64_t treeLines = 0;  // lines of periods 1 to 11, counted or not
   std::array<Diagnostic, DiagnosticKindCount> diagnostics{};
+  std::array<int64_t, PeriodCount> firstCountedLine{};  // of each period; 0: none counted (period_gaps.h)
   const FileRowOptions& outputs;
+  const bool treeRows;        // the per-tree rows wanted (into treeText, or over the budget their digest)
   std::string* treeText;      // nullptr: no per-tree rows (or no more: over the budget)
   std::string fileNameField;  // the file's name as a CSV field, for the per-tree rows
   bool treesLeftOut = false;
+  // The digest of the per-tree rows (FileRows::treeDigest): made once the
+  // budget runs out, and in the second reading from the first row on.
+  std::optional<Blake2b> digest;
+  int64_t treeRowCount = 0;      // per-tree rows so far
+  int64_t textRows = INT64_MAX;  // rows whose text went into the digest (the rest: digestRow)
   // Streaming: each piece of about TreePieceBytes goes to flush, and the
   // first false it returns stops the writing.
   const std::function<bool(std::string_view)>* flush = nullptr;
   bool flushFailed = false;
 
   RowsBuilder(const FileRowOptions& wanted, std::string* trees)
-      : outputs(wanted), treeText(wanted.trees ? trees : nullptr) {
+      : outputs(wanted), treeRows(wanted.trees), treeText(wanted.trees ? trees : nullptr) {
     if (!treeText) return;
     treeText->clear();
     fileNameField = csvField(outputs.fileName, outputs.dialect);
@@ -59,42 +70,92 @@ struct RowsBuilder {
     if (period >= FirstPeriod && period <= LastPeriod) {
       ++treeLines;
       if (highestPeriod <= period + 1) {
-        BasicPeriodTotals<Arith>& periodTotals = totals[static_cast<size_t>(period - FirstPeriod)];
+        const size_t index = static_cast<size_t>(period - FirstPeriod);
+        if (firstCountedLine[index] == 0) firstCountedLine[index] = lineCount;
+        BasicPeriodTotals<Arith>& periodTotals = totals[index];
         if (isSpeciesGroupCode(tree.speciesGroup)) {
           periodTotals.addTree(tree);
           if (!std::isfinite(periodTotals.tree.aboveGround) || !std::isfinite(periodTotals.tree.belowGround)) {
             note(DiagnosticNonFinite);
           }
-          if (treeText) addTreeRow(tree, "", periodTotals.tree.aboveGround, periodTotals.tree.belowGround);
+          if (treeRows) addTreeRow(tree, RowCounted, periodTotals.tree.aboveGround, periodTotals.tree.belowGround);
         } else {
           note(DiagnosticUnknownSpecies);
-          if (treeText) addTreeRow(tree, notCounted(DiagnosticUnknownSpecies, outputs.dialect), 0, 0);
+          if (treeRows) addTreeRow(tree, DiagnosticUnknownSpecies, 0, 0);
         }
       } else {
         note(DiagnosticPassedOver);
-        if (treeText) addTreeRow(tree, notCounted(DiagnosticPassedOver, outputs.dialect), 0, 0);
+        if (treeRows) addTreeRow(tree, DiagnosticPassedOver, 0, 0);
       }
     }
     highestPeriod = std::max(highestPeriod, period);
   }
 
-  void addTreeRow(const TreeLine& tree, std::string_view reason, double ag, double bg) {
-    appendTreeCsvRow(*treeText, fileNameField, lineCount, tree, reason, ag, bg, outputs.dialect);
+  // Why a per-tree row does not count: DiagnosticUnknownSpecies,
+  // DiagnosticPassedOver, or RowCounted when it does.
+  static constexpr size_t RowCounted = DiagnosticKindCount;
+
+  void addTreeRow(const TreeLine& tree, size_t reason, double ag, double bg) {
+    const int64_t row = treeRowCount++;
+    if (!treeText) {
+      // Over the budget: the rows are written from a second reading, which
+      // must give these; only their digest is kept.
+      digestRow(tree, reason, ag, bg);
+      return;
+    }
+    const size_t start = treeText->size();
+    appendTreeCsvRow(*treeText, fileNameField, lineCount, tree,
+                     reason == RowCounted ? std::string_view() : notCounted(reason, outputs.dialect), ag, bg,
+                     outputs.dialect);
+    if (digest) {
+      // The second reading: the digest as the first reading made it.
+      if (row < textRows) {
+        digest->update(std::string_view(*treeText).substr(start));
+      } else {
+        digestRow(tree, reason, ag, bg);
+      }
+    }
     if (treeText->size() < (flush ? TreePieceBytes : outputs.treeBudget)) return;
     if (flush) {
       flushFailed = flushFailed || !(*flush)(*treeText);
       treeText->clear();
       return;
     }
-    // Over the budget: the rows are written from a second reading instead.
+    // Over the budget: the text so far goes into the digest, and of every
+    // later row only what its text is made of (digestRow).
+    digest.emplace();
+    digest->update(*treeText);
+    textRows = row + 1;
     treeText->clear();
     treeText->shrink_to_fit();
     treeText = nullptr;
     treesLeftOut = true;
   }
 
+  // Everything a per-tree row's text is made of but the file's name and the
+  // dialect, which are the same in both readings: its line number, the
+  // line's fields, why it does not count, and Ag and Bg, bit for bit.
+  void digestRow(const TreeLine& tree, size_t reason, double ag, double bg) {
+    std::array<char, 49> record;
+    char* p = record.data();
+    auto put = [&p](uint64_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) *p++ = static_cast<char>(value >> (8 * i));
+    };
+    put(static_cast<uint64_t>(lineCount), 8);
+    put(static_cast<uint32_t>(tree.period), 4);
+    put(static_cast<uint32_t>(tree.speciesGroup), 4);
+    put(std::bit_cast<uint32_t>(static_cast<float>(tree.diameter)), 4);
+    put(std::bit_cast<uint32_t>(static_cast<float>(tree.height)), 4);
+    put(static_cast<uint32_t>(tree.fstFlag), 4);
+    put(static_cast<uint32_t>(tree.deadFlag), 4);
+    put(reason, 1);
+    put(std::bit_cast<uint64_t>(ag), 8);
+    put(std::bit_cast<uint64_t>(bg), 8);
+    digest->update(std::string_view(record.data(), record.size()));
+  }
+
   // The reason a line does not count, as the per-tree file names it (a CSV field).
-  static std::string_view notCounted(DiagnosticKind kind, CsvDialect dialect) {
+  static std::string_view notCounted(size_t kind, CsvDialect dialect) {
     auto field = [](DiagnosticKind k, CsvDialect d) { return csvField(messages::diagnosticKindName(k), d); };
     static const std::string texts[2][2] = {
         {field(DiagnosticUnknownSpecies, CsvDialect::Standard), field(DiagnosticPassedOver, CsvDialect::Standard)},
@@ -102,7 +163,7 @@ struct RowsBuilder {
     return texts[dialect == CsvDialect::Semicolon ? 1 : 0][kind == DiagnosticUnknownSpecies ? 0 : 1];
   }
 
-  void finish(std::string_view plotName, FileRows* rows) const {
+  void finish(std::string_view plotName, FileRows* rows) {
     rows->tableText.clear();
     for (size_t i = 0; i < totals.size(); ++i) {
       std::string& row = rows->rowStarts[i];
@@ -128,8 +189,13 @@ struct RowsBuilder {
     }
     rows->lineCount = lineCount;
     rows->treesLeftOut = treesLeftOut;
+    rows->treeRowsHeld = digest ? textRows : 0;
+    rows->treeDigest = digest ? digest->finish() : Blake2b::Digest{};
     rows->diagnostics = diagnostics;
     if (treeLines == 0) rows->diagnostics[DiagnosticNoTreeLines] = Diagnostic{0, 1};
+    const PeriodGaps gaps = findPeriodGaps(firstCountedLine);
+    rows->periodGaps = gaps.missing;
+    if (gaps.missing != 0) rows->diagnostics[DiagnosticPeriodGap] = Diagnostic{gaps.lineAfter, gaps.count()};
   }
 };
 
@@ -167,10 +233,11 @@ bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName
   return true;
 }
 
-// Whether two readings of a file gave the same rows (the values compared
-// bit for bit, so that NaN equals NaN).
+// Whether two readings of a file gave the same rows: the table's values
+// (compared bit for bit, so that NaN equals NaN), the diagnostics and the
+// digest of the per-tree rows.
 bool sameRows(const FileRows& a, const FileRows& b) {
-  if (a.lineCount != b.lineCount) return false;
+  if (a.lineCount != b.lineCount || a.treeDigest != b.treeDigest) return false;
   for (size_t k = 0; k < DiagnosticKindCount; ++k) {
     if (a.diagnostics[k].count != b.diagnostics[k].count || a.diagnostics[k].firstLine != b.diagnostics[k].firstLine) {
       return false;
@@ -194,6 +261,8 @@ bool streamRows(FileSystem& fs, const std::string& path, const FileRows& expecte
   piece.reserve(TreePieceBytes + 4096);
   RowsBuilder<Arith> builder(streamed, &piece);
   builder.flush = &write;
+  builder.digest.emplace();
+  builder.textRows = expected.treeRowsHeld;
   LineAssembler lines;
   auto addLine = [&](std::string_view line) { builder.addLine(line); };
   for (;;) {

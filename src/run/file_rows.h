@@ -22,6 +22,8 @@
 // While it reads, the file's diagnostics are noted, each kind with the number
 // of the first line concerned (1-based, lines as line_splitter.h splits them)
 // and a count; they tell the user about the input and never change the rows.
+// A period without a counted line between two with one is a gap (its rows
+// are zeros, as the earlier program wrote them): period_gaps.h.
 #pragma once
 
 #include <array>
@@ -36,12 +38,13 @@
 #include "output/csv_text.h"
 #include "output/result_table.h"
 #include "platform/file_system.h"
+#include "run/blake2b.h"
 
 namespace biomasse {
 
 struct Diagnostic {
   int64_t firstLine = 0;  // 1-based; 0 for DiagnosticNoTreeLines
-  int64_t count = 0;      // lines (files for DiagnosticNoTreeLines); 0: not found
+  int64_t count = 0;      // lines (files for DiagnosticNoTreeLines, periods for DiagnosticPeriodGap); 0: not found
 };
 
 // A kind's findings over a whole run.
@@ -74,6 +77,16 @@ struct FileRows {
   std::array<RowTonnes, PeriodCount> tonnes;  // the rows' values
   bool isTable = false;                       // a table's header first: nothing else is filled
   bool treesLeftOut = false;                  // trees: over the budget, treeText empty
+  // Bit i: period FirstPeriod + i has no counted line while an earlier and
+  // a later period have one (period_gaps.h; DiagnosticPeriodGap).
+  uint32_t periodGaps = 0;
+  // treesLeftOut: what the second reading must give again. The digest
+  // (BLAKE2b-256) is of the text of the first treeRowsHeld per-tree rows,
+  // those held until the budget ran out, and then of everything each later
+  // row's text is made of (line number, fields, reason, Ag and Bg bit for
+  // bit), which costs less than making the text.
+  int64_t treeRowsHeld = 0;
+  Blake2b::Digest treeDigest{};
 
   bool hasTreeLines() const { return diagnostics[DiagnosticNoTreeLines].count == 0; }
 };
@@ -99,7 +112,8 @@ bool readFileRows(FileSystem& fs, Precision precision, const std::string& path, 
 // Reads the file at path once more, in blocks, and hands its per-tree rows
 // to write in pieces of about TreePieceBytes (each a run of whole rows), as
 // readFileRows with outputs.trees would have put them into treeText. The
-// rows computed on the way must be those of *expected (the first reading);
+// rows computed on the way must be those of *expected (the first reading):
+// the table's values, the diagnostics and the digest of every per-tree row;
 // when they are not, the file changed in between: *changed is set, and the
 // rows written are not to be used. False with *error set when the file
 // cannot be read, false with *error empty when write returned false.

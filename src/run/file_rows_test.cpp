@@ -189,6 +189,50 @@ TEST(FileRows, NotesEachKindOfDiagnosticWithItsFirstLineAndCount) {
   }
 }
 
+// A gap: a period without a counted line between two periods with one.
+TEST(FileRows, AGapIsAPeriodWithoutACountedLineBetweenTwoWithOne) {
+  struct Case {
+    const char* what;
+    std::vector<int> periods;  // of the lines, in file order (species 1; 0 where species says so)
+    std::vector<int> missing;
+    int64_t lineAfter;  // the first counted line of the period after the first gap (the heading is line 1)
+    std::vector<int> species = {};
+  };
+  const Case cases[] = {
+      {"period 5 missing", {1, 2, 3, 4, 6, 7, 8, 9, 10, 11}, {5}, 6},
+      {"several gaps", {1, 1, 2, 5, 6, 9, 10, 11}, {3, 4, 7, 8}, 5},
+      {"two periods far apart", {2, 9}, {3, 4, 5, 6, 7, 8}, 3},
+      {"ends early", {1, 2, 3, 4, 5, 6, 7}, {}, 0},
+      {"starts late", {3, 4, 5, 6, 7, 8, 9, 10, 11}, {}, 0},
+      {"starts late and has a gap", {3, 4, 6}, {5}, 4},
+      {"a single period", {5, 5, 5}, {}, 0},
+      {"all eleven", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}, 0},
+      {"a line passed over fills no gap", {1, 2, 3, 4, 6, 7, 5}, {5}, 6},
+      {"a line after a later period that still counts fills it", {1, 2, 3, 4, 6, 5, 7}, {}, 0},
+      {"an unknown species still counts for its period", {1, 2, 3}, {}, 0, {1, 0, 1}},
+      {"periods 0 and 12 are no periods of the rows", {0, 1, 3, 12}, {2}, 4},
+      {"no tree line at all", {0, 12}, {}, 0},
+  };
+  FileRows rows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string data = "Periode  Nr Art   BHD   Hoehe\r\n";
+    for (size_t i = 0; i < c.periods.size(); ++i) {
+      data += treeLine(c.periods[i], c.species.empty() ? 1 : c.species[i], 24.3, 27.4);
+    }
+    for (Precision precision : {Precision::Legacy, Precision::Double}) {
+      computeFileRows(precision, data, "x", &rows);
+      std::vector<int> missing;
+      for (int p = FirstPeriod; p <= LastPeriod; ++p) {
+        if (rows.periodGaps & (uint32_t{1} << (p - FirstPeriod))) missing.push_back(p);
+      }
+      EXPECT_EQ(missing, c.missing);
+      EXPECT_EQ(rows.diagnostics[DiagnosticPeriodGap].count, static_cast<int64_t>(c.missing.size()));
+      EXPECT_EQ(rows.diagnostics[DiagnosticPeriodGap].firstLine, c.lineAfter);
+    }
+  }
+}
+
 TEST(FileRows, LineNumbersCountAcrossReadBlocks) {
   std::string data;
   for (int i = 0; i < 5000; ++i) data += treeLine(1, 1, 24.3, 27.4);  // about 400 KiB

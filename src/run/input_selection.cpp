@@ -33,7 +33,7 @@ std::string skipWarning(EntryKind kind, const std::string& path, const std::stri
 
 // Files whose plot names (the table's first field) are the same: their rows
 // are written as always, and one warning per name names the files.
-void warnOfSharedPlotNames(const std::vector<InputEntry>& files, RunNotices& notices) {
+void warnOfSharedPlotNames(const std::vector<InputEntry>& files, InputSelection& selection) {
   std::map<std::string, std::vector<size_t>> byPlotName;
   for (size_t i = 0; i < files.size(); ++i) byPlotName[plotNameOf(files[i].name)].push_back(i);
   int64_t shown = 0, hidden = 0;
@@ -42,15 +42,16 @@ void warnOfSharedPlotNames(const std::vector<InputEntry>& files, RunNotices& not
     if (sharing.size() < 2 || sharing.front() != i) continue;
     if (shown == DiagnosticLinesShown) {
       ++hidden;
-      notices.countHidden();
+      ++selection.hiddenWarnings;
       continue;
     }
     std::vector<std::string> paths;
     for (size_t index : sharing) paths.push_back(files[index].path);
-    notices.warn(messages::samePlotName(std::string(firstCharacters(files[i].name, PlotNameLength)), paths));
+    selection.notes.push_back(
+        {messages::samePlotName(std::string(firstCharacters(files[i].name, PlotNameLength)), paths), true});
     ++shown;
   }
-  if (hidden > 0) notices.show(messages::moreSamePlotNames(hidden));
+  if (hidden > 0) selection.notes.push_back({messages::moreSamePlotNames(hidden), false});
 }
 
 }  // namespace
@@ -77,8 +78,7 @@ RunStatus listInputs(FileSystem& fs, const std::string& dataDir, std::vector<std
 }
 
 InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const std::vector<std::string>& names,
-                            int64_t maxFiles, int inspectThreads, const std::vector<FileIdentity>& ownFiles,
-                            RunNotices& notices) {
+                            int64_t maxFiles, int inspectThreads, const std::vector<FileIdentity>& ownFiles) {
   auto isOwnFile = [&](const EntryInfo& info) {
     return info.identity.known && std::find(ownFiles.begin(), ownFiles.end(), info.identity) != ownFiles.end();
   };
@@ -108,16 +108,29 @@ InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const st
       continue;
     }
     if (treeList) {
-      selection.files.push_back({names[index], std::move(entry.path)});
+      selection.files.push_back({names[index], std::move(entry.path), info.identity});
     } else if (info.kind != EntryKind::RegularFile) {
-      notices.warn(skipWarning(info.kind, entry.path, info.reason));
+      selection.notes.push_back({skipWarning(info.kind, entry.path, info.reason), true});
       selection.skipped.push_back({entry.path, messages::skipReason(info.kind, info.reason)});
     }
   }
-  if (selection.leftOut > 0) notices.warn(messages::moreFilesThanMaximum(dataDir, maxFiles, selection.leftOut));
-  if (selection.files.empty()) notices.warn(messages::noInputFiles(dataDir));
-  warnOfSharedPlotNames(selection.files, notices);
+  if (selection.leftOut > 0) {
+    selection.notes.push_back({messages::moreFilesThanMaximum(dataDir, maxFiles, selection.leftOut), true});
+  }
+  if (selection.files.empty()) selection.notes.push_back({messages::noInputFiles(dataDir), true});
+  warnOfSharedPlotNames(selection.files, selection);
   return selection;
+}
+
+void tellSelection(const InputSelection& selection, RunNotices& notices) {
+  for (const InputSelection::Note& note : selection.notes) {
+    if (note.warning) {
+      notices.warn(note.text);
+    } else {
+      notices.show(note.text);
+    }
+  }
+  for (int64_t i = 0; i < selection.hiddenWarnings; ++i) notices.countHidden();
 }
 
 }  // namespace biomasse

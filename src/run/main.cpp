@@ -34,14 +34,14 @@ std::string detailsPlace(const CommandLine& commandLine, FileSystem& fileSystem)
 // Writes the protocol beside the program, else into the user's own folder;
 // returns the path written, or "" after showing why it could be written
 // nowhere. The run's exit status stays that of the table.
-std::string saveProtocol(const std::string& besideProgram, const TranscriptDisplay& transcript,
-                         FileSystem& fileSystem, Clock& clock, const RunOptions& run, Display& display) {
+std::string saveProtocol(const std::string& besideProgram, const TranscriptDisplay& transcript, FileSystem& fileSystem,
+                         Clock& clock, const RunOptions& run, Display& display) {
   std::vector<std::string> heading = {
       messages::protocolHeading(build::Version, clock.localDateTime(), fileSystem.absolutePath(run.dataDir))};
   std::vector<std::pair<std::string, std::string>> tried;
-  std::string written =
-      writeProtocolSomewhere(fileSystem, ProtocolPlaces{besideProgram, userStateDirectory},
-                             renderProtocol(heading, transcript.lines(), windowsConventions()), &tried);
+  std::string written = writeProtocolSomewhere(fileSystem, ProtocolPlaces{besideProgram, userStateDirectory},
+                                               renderProtocol(heading, transcript.lines(), windowsConventions()),
+                                               &tried);
   if (written.empty()) display.showError(messages::error(messages::protocolWriteFailed(tried)));
   return written;
 }
@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
     if (details.empty()) details = messages::detailsNoProtocol();
   }
   end.outcome = messages::endScreenOutcome(summary.filesProcessed, summary.filesSkipped, summary.filesLeftOut,
-                                           commandLine.run.maxFiles, summary.warnings, summary.tablePath, details);
+                                           summary.warnings, summary.tablePath, details,
+                                           summary.diagnostics[DiagnosticPeriodGap].files);
   display->showFinished(end);
   display->waitForClose();
   return 0;

@@ -295,6 +295,11 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
       found += filesText(total.files) + " ohne Baumzeile der Perioden 1 bis 11";
       continue;
     }
+    if (kind == DiagnosticPeriodGap) {
+      found += filesText(total.files) + (total.files == 1 ? " mit L\u00FCcke" : " mit L\u00FCcken") +
+               " zwischen Perioden";
+      continue;
+    }
     found += linesText(total.lines);
     switch (kind) {
       case DiagnosticUnknownSpecies:
@@ -313,12 +318,14 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
   return text;
 }
 
-std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
-                                          int64_t warnings, const std::string& table, const std::string& details) {
+std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t warnings,
+                                          const std::string& table, const std::string& details, int64_t gapFiles) {
   std::vector<std::string> lines;
-  lines.push_back("Verarbeitet: " + std::to_string(files) + "  \u00DCbersprungen: " + std::to_string(skipped) +
-                  "  Ausgelassen (mehr als " + std::to_string(maxFiles) + "): " + std::to_string(leftOut) +
-                  "  Warnungen: " + std::to_string(warnings));
+  std::string counts = "Verarbeitet: " + std::to_string(files);
+  if (skipped > 0) counts += "  \u00DCbersprungen: " + std::to_string(skipped);
+  // Left out beyond --max-files; the protocol and the log name them.
+  if (leftOut > 0) counts += "  Ausgelassen: " + std::to_string(leftOut);
+  lines.push_back(counts + "  Warnungen: " + std::to_string(warnings) + periodGapOutcome(gapFiles));
   lines.push_back("Tabelle: " + escapedName(table));
   lines.push_back("Details: " + escapedName(details));
   return lines;
@@ -332,8 +339,7 @@ std::string protocolTable(const std::string& table) { return "Ergebnistabelle: "
 std::vector<std::string> protocolLeftOut(const std::vector<std::string>& paths, int64_t maxFiles) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < paths.size() && i < ProtocolLeftOutNamed; ++i) {
-    lines.push_back("Nicht verarbeitet (mehr als " + std::to_string(maxFiles) + ", --max-files): " +
-                    quoted(paths[i]));
+    lines.push_back("Nicht verarbeitet (mehr als " + std::to_string(maxFiles) + ", --max-files): " + quoted(paths[i]));
   }
   if (paths.size() > ProtocolLeftOutNamed) {
     const size_t rest = paths.size() - ProtocolLeftOutNamed;
@@ -349,8 +355,10 @@ std::string protocolWriteFailed(const std::vector<std::pair<std::string, std::st
   }
   std::string places;
   for (size_t i = 0; i < tried.size(); ++i) {
-    places += (i == 0 ? "" : i + 1 == tried.size() ? " noch " : ", ") + quoted(tried[i].first) + " (" +
-              tried[i].second + ")";
+    places += (i == 0                  ? ""
+               : i + 1 == tried.size() ? " noch "
+                                       : ", ") +
+              quoted(tried[i].first) + " (" + tried[i].second + ")";
   }
   return "Das Protokoll kann weder " + places +
          " geschrieben werden. Die Ergebnistabelle ist vollst\u00E4ndig geschrieben.";
@@ -373,6 +381,7 @@ std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagn
              firstLineText(n, found.firstLine) + ").";
     case DiagnosticPassedOver:
       return passedOverLines(path, n, found.firstLine);
+    case DiagnosticPeriodGap:  // the periods are the file's: RunNotices says it (periodGapWarning)
     case DiagnosticNoTreeLines:
     case DiagnosticKindCount:
       break;
@@ -395,6 +404,8 @@ std::string diagnosticKindName(DiagnosticKind kind) {
       return "Biomasse keine endliche Zahl";
     case DiagnosticPassedOver:
       return "hinter einer sp\u00E4teren Periode";
+    case DiagnosticPeriodGap:
+      return "L\u00FCcke zwischen Perioden";
     case DiagnosticNoTreeLines:
     case DiagnosticKindCount:
       break;
@@ -868,6 +879,36 @@ const HelpTexts& helpTexts() {
     return t;
   }();
   return texts;
+}
+
+namespace {
+// "5", "5 und 6", "3, 4, 7 und 8".
+std::string periodList(const std::vector<int>& periods) {
+  std::string text;
+  for (size_t i = 0; i < periods.size(); ++i) {
+    if (i > 0) text += i + 1 == periods.size() ? " und " : ", ";
+    text += std::to_string(periods[i]);
+  }
+  return text;
+}
+}  // namespace
+
+std::string periodGapWarning(const std::string& path, const std::vector<int>& periods, int64_t lineAfter) {
+  const bool one = periods.size() == 1;
+  return "Warnung: " + quoted(path) + ": " + (one ? "Periode " : "Perioden ") + periodList(periods) +
+         (one ? " hat" : " haben") +
+         " keine gez\u00E4hlte Baumzeile, fr\u00FChere und sp\u00E4tere Perioden haben welche (L\u00FCcke zwischen "
+         "Perioden; die "
+         "Periode nach der " +
+         (one ? "" : "ersten ") + "L\u00FCcke beginnt in Zeile " + std::to_string(lineAfter) + "); " +
+         (one ? "ihre Zeile in der Ergebnistabelle ist" : "ihre Zeilen in der Ergebnistabelle sind") + " 0.";
+}
+std::string periodGapNote(const std::vector<int>& periods) {
+  return "L\u00FCcke zwischen Perioden: " + periodList(periods) + " ohne gez\u00E4hlte Baumzeile";
+}
+std::string periodGapOutcome(int64_t files) {
+  if (files == 0) return "";
+  return " (" + filesText(files) + " mit Periodenl\u00FCcke)";
 }
 
 }  // namespace biomasse::messages

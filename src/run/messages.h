@@ -76,10 +76,12 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
                     const std::array<DiagnosticTotal, DiagnosticKindCount>& diagnostics = {});
 
 // The window's end screen below "Fertig...": files processed, skipped and
-// left out beyond maxFiles, and warnings on one line; where the table went;
-// where the details are (details: a path, or one of the places below).
-std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
-                                          int64_t warnings, const std::string& table, const std::string& details);
+// left out beyond maxFiles (these two when there are any), and warnings (and
+// of them the files with a gap between periods) on one line; where the table
+// went; where the details are (details: a path, or one of the places below).
+// The counts fit the window's 82 columns up to six-digit numbers.
+std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t warnings,
+                                          const std::string& table, const std::string& details, int64_t gapFiles = 0);
 std::string detailsInTerminal();
 std::string detailsOnStandardError();
 std::string detailsNowhere();
@@ -225,5 +227,13 @@ std::string usageFlagWithValue(const std::string& option);
 std::string usageUnknownOption(const std::string& argument);
 std::string usageTooManyArguments(const std::string& dataDir, const std::vector<std::string>& extra);
 std::string usageUnreadable();
+
+// A gap between a plot's periods (run/period_gaps.h): the warning naming the
+// periods missing (ascending) and the first counted line after the first gap,
+// the text of the log's and report's "Hinweis" column, and the note on the
+// window's warnings line (files: the files with a gap; "" for none).
+std::string periodGapWarning(const std::string& path, const std::vector<int>& periods, int64_t lineAfter);
+std::string periodGapNote(const std::vector<int>& periods);
+std::string periodGapOutcome(int64_t files);
 
 }  // namespace biomasse::messages

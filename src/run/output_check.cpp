@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "output/table_header.h"
+#include "platform/path_text.h"
 #include "run/messages.h"
 
 namespace biomasse {
@@ -25,14 +26,6 @@ struct OutputKey {
 bool exists(const EntryInfo& info) {
   return info.identity.known && (info.kind == EntryKind::RegularFile || info.kind == EntryKind::Unreadable ||
                                  info.kind == EntryKind::Directory);
-}
-
-// The directory a normal path names its file in ("/" and "C:\\" kept whole).
-std::string parentOfNormal(const std::string& normal) {
-  size_t separator = normal.find_last_of("/\\");
-  if (separator == std::string::npos) return ".";
-  if (separator == 0 || normal[separator - 1] == ':') return normal.substr(0, separator + 1);
-  return normal.substr(0, separator);
 }
 
 // What the file at path starts as: Empty, one of this program's tables, or
@@ -104,7 +97,7 @@ std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::
     checked.push_back({&output, key});
     bool isInput = false;
     if (key.identity.known && dataDirIdentity.known) {
-      FileIdentity parent = fs.inspect(parentOfNormal(key.normalPath)).identity;
+      FileIdentity parent = fs.inspect(parentDirectory(key.normalPath)).identity;
       isInput = parent.known && parent == dataDirIdentity;
     }
     if (isTableRole(output.role)) {

@@ -1,6 +1,7 @@
 #include "run/run_notices.h"
 
 #include "run/messages.h"
+#include "run/period_gaps.h"
 
 namespace biomasse {
 
@@ -11,6 +12,17 @@ void RunNotices::addDiagnostics(const std::string& path, const FileRows& rows) {
     DiagnosticKind kind = static_cast<DiagnosticKind>(k);
     int64_t lines = kind == DiagnosticNoTreeLines ? rows.lineCount : found.count;
     DiagnosticTotal& total = diagnostics_[k];
+    if (kind == DiagnosticPeriodGap) {
+      // No line is concerned: the periods are missing.
+      std::vector<int> periods = PeriodGaps{rows.periodGaps, found.firstLine}.periods();
+      if (total.files < DiagnosticLinesShown) {
+        display_.showMessage(messages::periodGapWarning(path, periods, found.firstLine));
+      }
+      ++total.files;
+      ++warnings_;
+      if (reportData_) reportData_->notes.push_back({path, messages::periodGapNote(periods), found.firstLine, 0});
+      continue;
+    }
     if (total.files < DiagnosticLinesShown)
       display_.showMessage(messages::diagnostic(kind, path, found, rows.lineCount));
     ++total.files;

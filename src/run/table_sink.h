@@ -58,6 +58,7 @@ struct RunFacts {
   int64_t rowsWritten = 0;
   std::vector<DescribedSkip> skipped;
   std::vector<std::string> withoutTreeLines;  // files read that hold no tree line
+  std::vector<DescribedGap> periodGaps;       // files with a gap between periods (run/period_gaps.h)
   int64_t maxFiles = 0;
   int64_t filesLeftOut = 0;  // tree lists beyond maxFiles
 };

@@ -104,7 +104,8 @@ TEST(Transcript, ProtocolNamesTheFilesLeftOut) {
     std::vector<std::string> lines = messages::protocolLeftOut(paths, 2500);
     const size_t named = std::min(count, messages::ProtocolLeftOutNamed);
     ASSERT_EQ(lines.size(), named + (count > named ? 1 : 0));
-    for (size_t i = 0; i < named; ++i) EXPECT_NE(lines[i].find("\u201E" + paths[i] + "\u201C"), std::string::npos) << lines[i];
+    for (size_t i = 0; i < named; ++i)
+      EXPECT_NE(lines[i].find("\u201E" + paths[i] + "\u201C"), std::string::npos) << lines[i];
     if (count > named) {
       EXPECT_NE(lines.back().find(std::to_string(count - named) + " weitere"), std::string::npos);
     }

@@ -158,6 +158,11 @@ RunResult runBiomasse(const std::vector<std::string>& args, const std::string& c
   return runProgram(BIOMASSE_BINARY, args, cwd);
 }
 
+void copyExamplePlots(const std::string& dir) {
+  const RunResult copied = runProgram(std::string(BIOMASSE_SOURCE_DIR) + "/script/example-plots", {dir});
+  ASSERT_EQ(copied.exitStatus, 0) << "script/example-plots: " << copied.err;
+}
+
 RunResult runProgramWithSetup(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
                               const ProgramSetup& setup) {
   ScratchDir capture;

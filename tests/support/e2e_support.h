@@ -38,6 +38,11 @@ RunResult runProgramWithEnv(const std::string& binary, const std::vector<std::st
 // Runs biomasse.
 RunResult runBiomasse(const std::vector<std::string>& args, const std::string& cwd = "");
 
+// Copies the bundled example plots into dir (made when missing): the files of
+// examples/Data that git tracks (script/example-plots), never what a run left
+// beside them. Fails the test when they cannot be copied.
+void copyExamplePlots(const std::string& dir);
+
 // A program running in the background, for tests that act while it runs.
 // Standard input is /dev/null and standard error is collected. Standard
 // output is collected too, or with pipeOutput left in a pipe that only

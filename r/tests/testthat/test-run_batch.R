@@ -43,3 +43,16 @@ test_that("the run's warnings become R warnings and its failure an error, with n
   expect_match(failure, "^Das Datenverzeichnis")
   expect_error(run_batch(dir, jobs = 0.5), "jobs")
 })
+
+test_that("a gap between periods is an R warning naming the file and the periods; its rows stay zeros", {
+  dir <- file.path(tempdir(), "biomasse-gap")
+  dir.create(dir, showWarnings = FALSE)
+  on.exit(unlink(dir, recursive = TRUE))
+  # An example plot without its lines of period 5.
+  lines <- readLines(file.path(data_dir(), "Plot_00001.txt"))
+  periods <- suppressWarnings(as.integer(substr(lines, 1, 6)))
+  writeLines(lines[is.na(periods) | periods != 5], file.path(dir, "Luecke.txt"))
+  expect_warning(wide <- run_batch(dir, jobs = 1), "Luecke.txt.*Periode 5 hat keine gez\u00e4hlte Baumzeile")
+  expect_equal(wide$G_t[wide$Periode == 5], 0)
+  expect_true(all(wide$G_t[wide$Periode != 5] > 0))
+})
