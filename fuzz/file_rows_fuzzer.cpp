@@ -15,6 +15,8 @@
 // tabs, CR LF only at the end and no NUL. The wide CSV rows and the per-tree
 // rows of the same bytes must hold the same values: eleven CSV records of
 // 93 fields, one per-tree record of 12 fields per line of periods 1 to 11.
+// With a small budget for the per-tree rows, the second reading of the same
+// bytes must pass its check and write the rows of one reading.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -56,8 +58,8 @@ std::string assembledText(std::string_view data, fuzzsupport::Random& random) {
   return text;
 }
 
-// The file's bytes in a memfd, for readFileRows; its path under /proc.
-bool rowsFromFile(Precision precision, std::string_view data, std::string_view plotName, FileRows* rows) {
+// The file's bytes in a memfd; its path under /proc.
+std::string memfdWith(std::string_view data) {
   static int fd = memfd_create("file_rows_fuzzer", MFD_CLOEXEC);
   if (fd < 0) fuzzsupport::fail("memfd_create");
   if (ftruncate(fd, 0) != 0) fuzzsupport::fail("ftruncate");
@@ -66,11 +68,51 @@ bool rowsFromFile(Precision precision, std::string_view data, std::string_view p
     if (n <= 0) fuzzsupport::fail("pwrite");
     done += static_cast<size_t>(n);
   }
-  static ReadBuffer buffer;
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+FileSystem& systemFileSystem() {
   static std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
+  return *fs;
+}
+
+bool rowsFromFile(Precision precision, std::string_view data, std::string_view plotName, FileRows* rows,
+                  const FileRowOptions& outputs = FileRowOptions{}) {
+  static ReadBuffer buffer;
   std::string error;
-  std::string path = "/proc/self/fd/" + std::to_string(fd);
-  return readFileRows(*fs, precision, path, plotName, &buffer, rows, &error);
+  return readFileRows(systemFileSystem(), precision, memfdWith(data), plotName, &buffer, rows, &error, outputs);
+}
+
+// A file whose per-tree rows are over its budget has them written from a
+// second reading, which must find the unchanged file unchanged and write
+// the rows one reading gives.
+void checkSecondReading(Precision precision, std::string_view data, std::string_view entryName,
+                        std::string_view plotName) {
+  const std::string fileName = csvFileName(entryName);
+  FileRowOptions outputs{TableFormat::Legacy, true, fileName, ""};
+  FileRows whole;
+  computeFileRows(precision, data, plotName, &whole, outputs);
+  FileRowOptions budgeted = outputs;
+  budgeted.treeBudget = 1 + data.size() % 400;  // small: most files with a tree line go over it
+  FileRows first;
+  check(rowsFromFile(precision, data, plotName, &first, budgeted), "readFileRows reads a regular file");
+  if (!first.treesLeftOut) {
+    check(first.treeText == whole.treeText, "the rows held are those of one reading", first.treeText);
+    return;
+  }
+  check(first.treeText.empty(), "a file over its budget holds no per-tree rows", first.treeText);
+  static ReadBuffer buffer;
+  std::string written, error;
+  bool changed = true;
+  bool ok = streamTreeRows(
+      systemFileSystem(), precision, memfdWith(data), first, &buffer, outputs,
+      [&](std::string_view piece) {
+        written += piece;
+        return true;
+      },
+      &changed, &error);
+  check(ok && !changed, "an unchanged file passes its second reading", error);
+  check(written == whole.treeText, "the second reading writes the rows of one reading", written);
 }
 
 bool isNumberByte(char c) {
@@ -209,5 +251,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     checkRow(finished, plotName, FirstPeriod + i);
   }
   checkCsvOutputs(precision, data, entryName, plotName, inMemory);
+  checkSecondReading(precision, data, entryName, plotName);
   return 0;
 }

@@ -148,6 +148,20 @@ TEST(BatchRun, StandardOutputTakesTheTable) {
   EXPECT_FALSE(fileExists(fixture.data + "/Zdatei_schreiben.txt"));
 }
 
+// The shell creates the file before the program lists the directory: the
+// table as opened is among the inputs and is left out, with the maximum
+// counted without it.
+TEST(BatchRun, StandardOutputRedirectedIntoTheDataDirectoryIsNoInput) {
+  Fixture fixture(3);
+  RunResult run = runProgram("/bin/sh", {"-c", "\"$0\" -q -o - --max-files 3 Data > Data/aa.txt", BIOMASSE_BINARY},
+                             fixture.root.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string table = readFile(fixture.data + "/aa.txt");
+  EXPECT_EQ(splitLines(table).size(), 1u + 3u * 11u) << "the three plots, not the table itself";
+  EXPECT_EQ(tableProblem(table), "");
+  EXPECT_EQ(table.find("\naa.txt\t"), std::string::npos) << "no rows of its own";
+}
+
 TEST(BatchRun, PlotNamesAreWrittenInWindows1252) {
   Fixture fixture(0);
   writeFile(fixture.data +

@@ -18,7 +18,8 @@ that is not defined:
     word before the cursor (so that it completes the value, not another
     option);
   - the synopses of docs/usage.md ("The command line") and README.md ("The
-    options in brief").
+    options in brief"), and the options of the Windows zip's LIESMICH.txt
+    (packaging/windows, "Optionen").
 
 What the values of a choice option are, and which kind of value the
 completion offers, is checked by packaging_manpage and packaging_completion.
@@ -162,9 +163,25 @@ class Check:
         if not block:
             self.fail(where, "kein Codeblock unter der Überschrift gefunden")
             return
+        self.entries(where, block.group(1))
+
+    # A plain-text section: from its title (underlined with "-") to the next
+    # title, its entries indented as in a synopsis.
+    def text_section(self, path, title):
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        where = f"{os.path.basename(path)} ({title})"
+        section = re.search(r"^" + re.escape(title) + r"\b[^\n]*\n-+\n(.*?)(?=^[^\n]*\n-+\n|\Z)", text,
+                            re.M | re.S)
+        if not section:
+            self.fail(where, "kein Abschnitt mit diesem Titel gefunden")
+            return
+        self.entries(where, section.group(1))
+
+    def entries(self, where, block):
         entries = []
-        for line in block.group(1).splitlines():
-            if not re.match(r"^ {2,6}\S", line):
+        for line in block.splitlines():
+            if not re.match(r"^ {2,6}(-|[A-Z_]+ )", line):
                 continue
             head = re.split(r" {2,}(?!/)", re.sub(r"\s+/\s+", " / ", line.strip()), maxsplit=1)[0]
             for part in head.split(" / "):
@@ -189,6 +206,7 @@ def main():
     check.completion(os.path.join(source, "packaging", "biomasse.bash-completion"))
     check.synopsis(os.path.join(source, "docs", "usage.md"), "The command line")
     check.synopsis(os.path.join(source, "README.md"), "The options in brief")
+    check.text_section(os.path.join(source, "packaging", "windows", "LIESMICH.txt"), "Optionen")
     for problem in check.problems:
         print(f"option_docs: {problem}", file=sys.stderr)
     if check.problems:

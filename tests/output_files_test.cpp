@@ -241,12 +241,19 @@ SyncsAndRenames traceRun(const std::string& strace, const std::vector<std::strin
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   SyncsAndRenames result;
   const std::regex sync("(?:fsync|fdatasync)\\([0-9]+<([^>]*)>\\) += 0");
-  const std::regex rename("rename(?:at2?)?\\((?:[^,]*, )?\"([^\"]*)\", (?:[^,]*, )?\"([^\"]*)\"(?:, [^)]*)?\\) += 0");
+  // rename("FROM", "TO"), or renameat(FD</DIR>, "FROM", FD</DIR>, "TO") in a folder held open.
+  const std::regex rename(
+      "rename(?:at2?)?\\((?:(?:AT_FDCWD|[0-9]+<([^>]*)>), )?\"([^\"]*)\", (?:(?:AT_FDCWD|[0-9]+<([^>]*)>), "
+      ")?\"([^\"]*)\""
+      "(?:, [^)]*)?\\) += 0");
+  auto inFolder = [](const std::ssub_match& folder, const std::ssub_match& name) {
+    return folder.matched && name.str()[0] != '/' ? folder.str() + "/" + name.str() : name.str();
+  };
   for (const std::string& line : splitLines(readFile(trace))) {
     std::smatch match;
     if (std::regex_search(line, match, sync)) result.events.push_back("sync " + match[1].str());
     if (std::regex_search(line, match, rename))
-      result.events.push_back("rename " + match[1].str() + " " + match[2].str());
+      result.events.push_back("rename " + inFolder(match[1], match[2]) + " " + inFolder(match[3], match[4]));
   }
   return result;
 }

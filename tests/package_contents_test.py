@@ -8,7 +8,8 @@ ARCHIVE is one of
   biomasse_VERSION.tar.gz                  the R package (script/build-r-package): its
                                            inst/extdata/Data holds exactly the tracked plots,
                                            byte for byte, and every other file is a tracked
-                                           file of r/ or src/ or one the script makes
+                                           file of r/ or src/ or one the script or R CMD build
+                                           makes (build/)
   biomasse-VERSION-windows-x86_64.zip      the Windows zip (script/build-windows): one folder
                                            with biomasse.exe, LIESMICH.txt, Intern/Hintergrund.png
                                            and in Data/ exactly the tracked plots, byte for byte
@@ -79,8 +80,8 @@ class Check:
                     self.fail(f"{member.name}: außerhalb des Ordners biomasse/")
                 elif rest.startswith("inst/extdata/Data/"):
                     shipped[rest[len("inst/extdata/Data/"):]] = tar.extractfile(member).read()
-                elif rest in made:
-                    continue
+                elif rest in made or rest.startswith("build/"):
+                    continue  # what the script and R CMD build make
                 elif rest.startswith("src/biomasse/"):
                     if "src/" + rest[len("src/biomasse/"):] not in known:
                         self.fail(f"{member.name}: keine Quelldatei unter src/, die git kennt")

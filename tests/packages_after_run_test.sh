@@ -22,7 +22,9 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 tree="$scratch/quellen"
 mkdir "$tree"
-(cd "$source_dir" && git ls-files -z | xargs -0 cp --parents -t "$tree")
+# (A tracked file deleted in the working tree is left out, as a commit would.)
+(cd "$source_dir" && git ls-files -z | while IFS= read -r -d '' file; do if [ -e "$file" ]; then printf '%s\0' "$file"; fi; done |
+  xargs -0 cp --parents -t "$tree")
 git -C "$tree" init -q
 git -C "$tree" add -A
 

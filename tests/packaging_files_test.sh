@@ -48,9 +48,11 @@ mkdir "$scratch/leer"
 takes() {
   local option="$1" word="$2" status=0 probe
   probe="$(mktemp -d "$scratch/probe.XXXXXX")"
-  local args=("$option" "$word" -n 0 -q)
+  local args=("$option" "$word" -q)
   [ "$option" = --output ] || args+=(-o "$probe/tabelle")
-  (cd "$probe" && env -u DISPLAY -u WAYLAND_DISPLAY "$biomasse" "${args[@]}" "$scratch/leer") \
+  # A conversion takes no data directory nor -n (they would be usage errors).
+  [ "$option" = --convert-table ] || args+=(-n 0 "$scratch/leer")
+  (cd "$probe" && env -u DISPLAY -u WAYLAND_DISPLAY "$biomasse" "${args[@]}") \
     >/dev/null 2>&1 </dev/null || status=$?
   [ "$status" -ne 2 ]
 }

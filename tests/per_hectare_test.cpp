@@ -223,10 +223,23 @@ TEST(PerHectare, ABadAreaTableStopsTheRunBeforeAnythingIsWritten) {
       "Datei;ha\r\nPlot_00001.txt;0,25\r\nPlot_00002.txt;0,04\r\nBestand_Nord_17;1,5\r\n"
       "L\u00E4rche_2;0,3\r\n";
   const std::vector<Case> cases = {
-      {"zero", good + "Extra.txt;0\r\n", {"Zeile 6", "\u201E0\u201C ist keine Fl\u00E4che in Hektar"}},
+      {"zero",
+       good + "Extra.txt;0\r\n",
+       {"Zeile 6", "\u201E0\u201C ist keine Fl\u00E4che", "0,0001 ha (1 m\u00B2) bis 10.000 ha"}},
       {"negative", "Datei;ha\r\nPlot_00001.txt;-0,25\r\n", {"Zeile 2", "\u201E-0,25\u201C ist keine Fl\u00E4che"}},
+      {"subnormal", "Datei;ha\r\nPlot_00001.txt;1e-320\r\n", {"Zeile 2", "\u201E1e-320\u201C ist keine Fl\u00E4che"}},
+      {"above the largest", good + "Extra.txt;10000,5\r\n", {"Zeile 6", "\u201E10000,5\u201C ist keine Fl\u00E4che"}},
       {"text", "Datei;ha\r\nPlot_00001.txt;viel\r\n", {"Zeile 2", "\u201Eviel\u201C"}},
-      {"twice", good + "Plot_00002.txt;0,5\r\n", {"Zeile 6", "\u201EPlot_00002.txt\u201C steht schon in Zeile 3"}},
+      {"a huge value cut",
+       "Datei;ha\r\nPlot_00001.txt;" + std::string(1000000, '7') + "\r\n",
+       {"Zeile 2", "\u201E" + std::string(60, '7') + "\u2026\u201C ist keine Fl\u00E4che"}},
+      {"twice", good + "Plot_00002.txt;0,5\r\n", {"die Zeilen 3 und 6 geben beide \u201EPlot_00002.txt\u201C"}},
+      {"twice by the name without extension",
+       good + "Plot_00002;0,04\r\n",
+       {"die Zeilen 3 und 6 geben beide \u201EPlot_00002.txt\u201C"}},
+      {"a line over 1 MiB",
+       good + std::string(2 << 20, 'x') + "\r\n",
+       {"Zeile 6", "l\u00E4nger als 1 MiB", std::string(60, 'x') + "\u2026"}},
       {"fields", "Datei,ha\nPlot_00001.txt,0,25\n", {"Zeile 2", "zwei Felder erwartet", "gefunden: 3"}},
       {"header", "Plot_00001.txt;0,25\r\n", {"Zeile 1", "Kopfzeile"}},
       {"missing plot",
@@ -253,6 +266,10 @@ TEST(PerHectare, ABadAreaTableStopsTheRunBeforeAnythingIsWritten) {
   for (std::vector<std::string> args :
        std::vector<std::vector<std::string>>{{"--flaeche", "0"},
                                              {"--flaeche", "-1"},
+                                             {"--flaeche", "1e-320"},
+                                             {"--flaeche", "4.9e-324"},
+                                             {"--flaeche", "0,00009"},
+                                             {"--flaeche", "10001"},
                                              {"--flaeche", "1.000,5"},
                                              {"--flaeche", "abc"},
                                              {"--flaeche", "0,5", "--flaechen", "flaechen.csv"}}) {
@@ -260,6 +277,9 @@ TEST(PerHectare, ABadAreaTableStopsTheRunBeforeAnythingIsWritten) {
     RunResult usage = run.run(args);
     EXPECT_EQ(usage.exitStatus, 2) << args[1] << ": " << usage.err;
     EXPECT_TRUE(contains(usage.err, "Fehler im Aufruf")) << usage.err;
+    if (args[0] == "--flaeche" && args[2] != "--flaechen") {
+      EXPECT_TRUE(contains(usage.err, "\u201E" + args[1] + "\u201C")) << "the value named: " << usage.err;
+    }
   }
   EXPECT_FALSE(fileExists(run.root / "t.csv"));
 }
@@ -269,7 +289,9 @@ TEST(PerHectare, RowsForFilesNotInTheRunAreLeftWithOneWarning) {
   writeFile(run.root / "mehr.csv", readFile(run.root / "flaechen.csv") + "Alt_1.txt;0,1\r\nAlt_2.txt;0,2\r\n");
   RunResult result = run.run({"--format", "csv", "-o", "t.csv", "--flaechen", "mehr.csv"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const std::string warning = "2 Zeilen der Fl\u00E4chentabelle \u201Emehr.csv\u201C geh\u00F6ren zu keiner Datei";
+  const std::string warning =
+      "2 Zeilen der Fl\u00E4chentabelle \u201Emehr.csv\u201C nennen keine Datei dieses Laufs und bleiben "
+      "unbenutzt: \u201EAlt_1.txt\u201C (Zeile 6), \u201EAlt_2.txt\u201C (Zeile 7).";
   EXPECT_TRUE(contains(result.err, warning)) << result.err;
   EXPECT_EQ(result.err.find(warning), result.err.rfind(warning)) << "one warning";
   EXPECT_TRUE(contains(result.err, "1 Warnung")) << result.err;

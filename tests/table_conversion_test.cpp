@@ -3,6 +3,9 @@
 // killed in the middle of a row), read back by pandas as a user would.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 
 #include "e2e_support.h"
@@ -118,9 +121,166 @@ TEST(TableConversion, AFailedConversionLeavesTheEarlierFileAsItWas) {
     EXPECT_EQ(readFile(dir / "alt.csv"), "earlier\r\n") << c.table;
     EXPECT_TRUE(temporaryFilesOf(dir / "alt.csv").empty()) << c.table;
   }
+  // To standard output: nothing at all when the table is none.
+  RunResult toOutput = runBiomasse({"--convert-table", dir / "plot.txt", "-o", "-"});
+  EXPECT_EQ(toOutput.exitStatus, 1);
+  EXPECT_EQ(toOutput.out, "") << "nothing half-written on standard output";
   RunResult usage = runBiomasse({"--convert-table", dir / "plot.txt"});
   EXPECT_EQ(usage.exitStatus, 2);
   EXPECT_TRUE(contains(usage.err, "-o DATEI")) << usage.err;
+}
+
+// The table with CR only, and with every line end mixed, converts as the
+// CR LF table does; with --csv-dialect semikolon pandas reads it with
+// sep=";" and decimal="," to the same numbers as the standard CSV.
+TEST(TableConversion, AnyLineEndsAndTheSemicolonDialectGiveTheSameTable) {
+  std::string python = pandasPython();
+  if (python.empty()) GTEST_SKIP() << "pandas is not installed (script/test installs python3-pandas)";
+  PlotDir dir(3, smallPlots());
+  ASSERT_EQ(runBiomasse({"--display", "none", "-q", dir.data}).exitStatus, 0);
+  ASSERT_EQ(runBiomasse({"--display", "none", "-q", dir.data}).exitStatus, 0);
+  const std::string table = dir.table();
+  std::string crOnly, mixed;
+  const char* ends[] = {"\r", "\n", "\r\n"};
+  size_t line = 0;
+  for (size_t at = 0; at < table.size();) {
+    size_t end = table.find("\r\n", at);
+    crOnly += table.substr(at, end - at) + "\r";
+    mixed += table.substr(at, end - at) + ends[line++ % 3];
+    at = end + 2;
+  }
+  writeFile(dir.root / "cr.txt", crOnly);
+  writeFile(dir.root / "mixed.txt", mixed);
+  RunResult standard = runBiomasse({"--convert-table", dir.data + "/Zdatei_schreiben.txt", "-o", dir.root / "s.csv"});
+  ASSERT_EQ(standard.exitStatus, 0) << standard.err;
+  for (const char* name : {"cr", "mixed"}) {
+    RunResult converted = runBiomasse(
+        {"--convert-table", dir.root / (std::string(name) + ".txt"), "-o", dir.root / (std::string(name) + ".csv")});
+    ASSERT_EQ(converted.exitStatus, 0) << name << ": " << converted.err;
+    EXPECT_TRUE(contains(converted.err, "Fertig: 66 Zeilen aus 2 L\u00E4ufen")) << name << ": " << converted.err;
+    EXPECT_FALSE(contains(converted.err, "nicht \u00FCbernommen")) << name << ": " << converted.err;
+    EXPECT_EQ(readFile(dir.root / (std::string(name) + ".csv")), readFile(dir.root / "s.csv")) << name;
+  }
+  RunResult toOutput = runBiomasse({"--convert-table", dir.root / "cr.txt", "-o", "-", "-q"});
+  EXPECT_EQ(toOutput.exitStatus, 0) << toOutput.err;
+  EXPECT_EQ(toOutput.out, readFile(dir.root / "s.csv")) << "standard output, from the second reading";
+  RunResult semicolon = runBiomasse(
+      {"--convert-table", dir.root / "mixed.txt", "-o", dir.root / "semi.csv", "--csv-dialect", "semikolon", "-q"});
+  ASSERT_EQ(semicolon.exitStatus, 0) << semicolon.err;
+  EXPECT_EQ(semicolon.err, "");
+  std::string semi = readFile(dir.root / "semi.csv");
+  EXPECT_TRUE(semi.starts_with("\xEF\xBB\xBFLauf;Zeile;Plot_Name;Periode;")) << semi.substr(0, 80);
+  std::string script = R"(
+import sys, pandas
+semi = pandas.read_csv(sys.argv[1], sep=";", decimal=",", encoding="utf-8-sig")
+std = pandas.read_csv(sys.argv[2])
+assert semi.shape == (66, 95), semi.shape
+assert list(semi.columns) == list(std.columns)
+assert all(t.kind in "if" for t in semi.dtypes[4:]), set(map(str, semi.dtypes[4:]))
+assert semi.drop(columns="Laufzeit_s").equals(std.drop(columns="Laufzeit_s"))
+assert (semi["Laufzeit_s"] == std["Laufzeit_s"]).all()
+assert (semi.iloc[:, 4:94] != 0).any().any()
+print("ok")
+)";
+  RunResult read = runProgram(python, {"-c", script, dir.root / "semi.csv", dir.root / "s.csv"});
+  EXPECT_EQ(read.exitStatus, 0) << read.err;
+  EXPECT_EQ(read.out, "ok\n") << read.err;
+}
+
+// An option that --convert-table would pass over is a usage error naming
+// it, and nothing is written.
+TEST(TableConversion, AnOptionTheConversionIgnoresIsAUsageError) {
+  PlotDir dir(1, smallPlots());
+  ASSERT_EQ(runBiomasse({"--display", "none", "-q", dir.data}).exitStatus, 0);
+  const std::string table = dir.data + "/Zdatei_schreiben.txt";
+  const std::vector<std::vector<std::string>> cases = {
+      {"--flaeche", "0,25"},
+      {"--flaechen", "f.csv"},
+      {"--trees", "b.csv"},
+      {"--format", "csv"},
+      {"-n", "3"},
+      {"--max-files", "3"},
+      {"--precision", "double"},
+      {"-j", "2"},
+      {"--log", "l.txt"},
+      {"--report", "r.html"},
+      {"--carbon-fraction", "0.47"},
+      {"--display", "none"},
+      {"--close-when-done"},
+      {dir.data},
+  };
+  for (const std::vector<std::string>& option : cases) {
+    std::vector<std::string> args = {"--convert-table", table, "-o", dir.root / "alt.csv"};
+    args.insert(args.end(), option.begin(), option.end());
+    RunResult result = runBiomasse(args);
+    EXPECT_EQ(result.exitStatus, 2) << option[0] << ": " << result.err;
+    std::string named = option[0] == dir.data        ? "DATA_DIR"
+                        : option[0] == "-n"          ? "--max-files (-n)"
+                        : option[0] == "-j"          ? "--jobs (-j)"
+                        : option[0] == "--max-files" ? "--max-files (-n)"
+                                                     : option[0];
+    EXPECT_TRUE(contains(result.err, "Fehler im Aufruf: " + named + " gilt nicht f\u00FCr --convert-table"))
+        << result.err;
+    EXPECT_FALSE(fileExists(dir.root / "alt.csv")) << option[0];
+  }
+  // What it takes: the dialect, quiet, the output.
+  RunResult taken = runBiomasse(
+      {"--convert-table", table, "-q", "--csv-dialect", "standard", "-o", dir.root / "alt.csv"});
+  EXPECT_EQ(taken.exitStatus, 0) << taken.err;
+  RunResult help = runBiomasse({"--help"});
+  EXPECT_TRUE(contains(help.out, "--csv-dialect")) << help.out;
+}
+
+// Under a limit of the address space the readers stay within it: a table
+// with a 2 GB sparse tail converts (the tail's line reported, not taken), an
+// area table with a 1 GB line stops the run as a usage error naming the
+// line; and where memory does run out (smaller limits), the conversion ends
+// with status 1 and its message, never with an abort, and leaves no
+// temporary file.
+TEST(TableConversion, BoundedMemoryUnderAnAddressSpaceLimit) {
+  if (ProgramHasAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under ulimit -v";
+  PlotDir dir(2, smallPlots());
+  ASSERT_EQ(runBiomasse({"--display", "none", "-q", dir.data}).exitStatus, 0);
+  const std::string table = dir.data + "/Zdatei_schreiben.txt";
+  ScratchDir work;
+  const std::string big = work / "gross.txt";
+  writeFile(big, dir.table());
+  ASSERT_EQ(::truncate(big.c_str(), off_t{2} << 30), 0);
+  auto limited = [&](int64_t kib, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"-c", "ulimit -v " + std::to_string(kib) + "; exec \"$0\" \"$@\"", BIOMASSE_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram("/bin/sh", all, work.path());
+  };
+  RunResult converted = limited(1500000, {"--convert-table", big, "-o", "s.csv"});
+  EXPECT_EQ(converted.exitStatus, 0) << converted.err;
+  EXPECT_TRUE(contains(converted.err, "Zeile 24: l\u00E4nger als 1 MiB")) << converted.err;
+  EXPECT_TRUE(contains(converted.err, "22 Zeilen aus 1 Lauf")) << converted.err;
+  EXPECT_TRUE(temporaryFilesOf(work / "s.csv").empty());
+
+  const std::string areas = work / "flaechen.csv";
+  ASSERT_TRUE(writeLargeFile(areas, "Datei;ha\r\nPlot_00001.txt;0,25\r\n", uint64_t{1} << 30, '7', "\r\n"));
+  RunResult run = limited(1500000,
+                          {"--display", "none", "--flaechen", areas, "--format", "csv", "-o", "t.csv", dir.data});
+  EXPECT_EQ(run.exitStatus, 2) << run.err;
+  EXPECT_TRUE(contains(run.err, "Zeile 3: die Zeile ist l\u00E4nger als 1 MiB")) << run.err;
+  EXPECT_LT(run.err.size(), 2000u) << "the line is not echoed whole";
+  EXPECT_FALSE(fileExists(work / "t.csv"));
+
+  // The smallest limit the program starts under, then a sweep above it.
+  int64_t floor = 0;
+  for (int64_t kib = 4096; kib <= 262144 && floor == 0; kib += 4096) {
+    if (limited(kib, {"--version"}).exitStatus == 0) floor = kib;
+  }
+  ASSERT_GT(floor, 0);
+  int outOfMemory = 0;
+  for (int64_t kib = floor; kib <= floor + 16384; kib += 256) {
+    RunResult result = limited(kib, {"--convert-table", table, "-o", "c.csv"});
+    EXPECT_TRUE(result.exitStatus == 0 || result.exitStatus == 1)
+        << kib << " KiB: " << result.exitStatus << " " << result.err;
+    if (result.exitStatus == 1 && contains(result.err, "fehlt Arbeitsspeicher")) ++outOfMemory;
+    EXPECT_TRUE(temporaryFilesOf(work / "c.csv").empty()) << kib << " KiB";
+  }
+  EXPECT_GT(outOfMemory, 0) << "no limit made the conversion run out of memory";
 }
 
 }  // namespace

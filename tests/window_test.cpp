@@ -203,6 +203,31 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
   }
 }
 
+// A plot with a period missing between periods with trees is counted on the
+// end screen's warnings line, which the window shows whole.
+TEST_F(WindowTest, TheEndScreenCountsTheFilesWithAGapBetweenPeriods) {
+  RunDirectory run(2);
+  std::string gap;
+  for (int period : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11}) gap += treeLine(period, 1, 24, 27);
+  writeFile(run.data + "/Luecke.txt", gap);
+  BackgroundProgram program(BIOMASSE_BINARY, {"--display", "window", "-o", "window.txt", "Data"}, run.root.path(),
+                            desktop());
+  Window window = screen.findWindow("Biomasse");
+  ASSERT_NE(window, 0u) << program.errorOutput();
+  Picture shot;
+  bool fertig = screenshotUntil(window, &shot, [](const Picture& p) { return showsText(p, "Fertig...", TextX, 324); });
+  savePicture(shot, buildPath("window-period-gap.png"));
+  ASSERT_TRUE(fertig) << "no \"Fertig...\"; see " << buildPath("window-period-gap.png");
+  expectText(shot,
+             {{"Verarbeitet: 3 Dateien", TextX, 428}, {"Warnungen: 1 (1 Datei mit Periodenl\u00FCcke)", TextX, 452}});
+  screen.pressEscape(window);
+  RunResult result;
+  ASSERT_TRUE(program.wait(TimeoutMs, &result));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_NE(result.err.find("Luecke.txt\u201C: Periode 5 hat keine gez\u00E4hlte Baumzeile"), std::string::npos)
+      << result.err;
+}
+
 TEST_F(WindowTest, PictureLargerThanTheWindowTakesIsRefusedBeforeDecodingAndTheWindowShowsWithout) {
   struct Case {
     std::string name;

@@ -17,6 +17,7 @@
 
 #include "biomass/tree_biomass.h"
 #include "in_process_run.h"
+#include "output/result_table.h"
 #include "output/result_table_csv.h"
 #include "output/result_table_reader.h"
 #include "output/wide_csv.h"
@@ -122,6 +123,13 @@ SEXP biomasse_tree_biomass(SEXP speciesSexp, SEXP diameterSexp, SEXP heightSexp,
   END_RCPP
 }
 
+// The species group codes as the program's texts name them ("1 bis 9").
+SEXP biomasse_species_codes() {
+  BEGIN_RCPP
+  return utf8Vector({speciesCodeRange()});
+  END_RCPP
+}
+
 SEXP biomasse_read_result_table(SEXP pathSexp) {
   BEGIN_RCPP
   std::string path = Rcpp::as<std::string>(pathSexp);
@@ -194,6 +202,7 @@ const R_CallMethodDef CallEntries[] = {
     {"biomasse_tree_biomass", reinterpret_cast<DL_FUNC>(&biomasse_tree_biomass), 4},
     {"biomasse_read_result_table", reinterpret_cast<DL_FUNC>(&biomasse_read_result_table), 1},
     {"biomasse_run_batch", reinterpret_cast<DL_FUNC>(&biomasse_run_batch), 6},
+    {"biomasse_species_codes", reinterpret_cast<DL_FUNC>(&biomasse_species_codes), 0},
     {nullptr, nullptr, 0},
 };
 

@@ -9,12 +9,13 @@
 #pragma once
 
 #include "biomass/arithmetic.h"
+#include "biomass/species_group.h"
 #include "biomass/tree_biomass.h"
 #include "input/tree_line.h"
 
 namespace biomasse {
 
-constexpr int GroupCount = 10;  // 0 is the whole plot ("Gesamt"), 1-9 the species groups
+constexpr int GroupCount = SpeciesGroupCount + 1;  // 0 is the whole plot ("Gesamt"), then the species groups
 constexpr int KindCount = 9;
 
 enum Kind : int {

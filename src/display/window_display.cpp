@@ -5,6 +5,7 @@
 
 #include "display/picture_header.h"
 #include "display/window_layout.h"
+#include "display/window_thread.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -258,10 +259,9 @@ bool needsRedraw(const SDL_Event& event) {
   }
 }
 
-class WindowDisplay : public Display {
+class WindowDisplay : public WindowThreadDisplay {
  public:
-  explicit WindowDisplay(const DisplayOptions& options)
-      : quiet_(options.quiet), closeWhenDone_(options.closeWhenDone), texts_(options.texts) {}
+  explicit WindowDisplay(const DisplayOptions& options) : WindowThreadDisplay(options) {}
 
   ~WindowDisplay() override {
     if (!thread_.joinable()) return;
@@ -277,62 +277,10 @@ class WindowDisplay : public Display {
     }
   }
 
-  // Starts the window thread and waits until the window is open or has failed.
-  bool open(WindowFailure* failure) {
-    std::future<std::optional<WindowFailure>> result = opened_.get_future();
-    std::vector<std::string> backgrounds = backgroundImageCandidates(startDirectory());
-    try {
-      thread_ = std::thread([this, backgrounds] { windowThread(backgrounds); });
-    } catch (const std::system_error& e) {
-      *failure = WindowFailure{WindowProblem::NoThread, e.what()};
-      return false;
-    }
-    std::optional<WindowFailure> failed = result.get();
-    if (failed) *failure = *failed;
-    return !failed;
-  }
-
-  void showStart(const std::string& workingDirectory) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    screen_.stage = Stage::Start;
-    screen_.workingDirectory = workingDirectory;
-    ++version_;
-  }
-
-  void showPass(const PassScreen& pass) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    screen_.stage = Stage::Pass;
-    screen_.pass = pass;
-    screen_.passShown = true;
-    ++version_;
-  }
-
-  int frameIntervalMs() const override { return static_cast<int>(FrameMs); }
-
-  void showMessage(const std::string& text) override {
-    if (!quiet_) printLine(text);
-  }
   void showError(const std::string& text) override { printLine(text); }
 
-  void showFinished(const EndScreen& end) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      screen_.stage = Stage::Finished;
-      screen_.end = end;
-      ++version_;
-    }
-    if (!quiet_) printLine(end.summary);
-  }
-
-  void waitForClose() override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] {
-      return closeRequested_ || connectionLost_ || threadEnded_ || (closeWhenDone_ && finishedShown_);
-    });
-  }
-
  private:
-  void windowThread(const std::vector<std::string>& backgrounds) {
+  void windowThread(const std::vector<std::string>& backgrounds) override {
     // A write to a vanished X server must fail, not end the process.
     keepBrokenPipesFromEndingTheProcess();
     SdlWindow window;
@@ -346,23 +294,14 @@ class WindowDisplay : public Display {
       reportOpened(failure);
     }
     if (!failure) eventLoop(window);
-    std::lock_guard<std::mutex> lock(mutex_);
-    threadEnded_ = true;
-    changed_.notify_all();
-  }
-
-  // Tells open() how opening went, once. Needs mutex_.
-  void reportOpened(const std::optional<WindowFailure>& failure) {
-    if (openReported_) return;
-    openReported_ = true;
-    opened_.set_value(failure);
+    ended();
   }
 
   // On the window thread, which then stays parked for good. Lost before the
   // window was ready, opening failed; after that, the run goes on without it.
   void connectionLost(bool windowReady) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!openReported_ && !windowReady) {
+    if (!openReported() && !windowReady) {
       reportOpened(WindowFailure{WindowProblem::ConnectionLost, ""});
     } else {
       reportOpened(std::nullopt);  // nothing when opening was told already
@@ -398,11 +337,7 @@ class WindowDisplay : public Display {
         lastFrame = SDL_GetTicks();
         redraw = pending = false;
         sinceFrame = 0;
-        if (screen.stage == Stage::Finished) {
-          std::lock_guard<std::mutex> lock(mutex_);
-          finishedShown_ = true;
-          changed_.notify_all();
-        }
+        if (screen.stage == Stage::Finished) finishedDrawn();
       }
       // Wait for events until the next frame is due; new texts are looked at
       // at least once per frame time.
@@ -414,30 +349,9 @@ class WindowDisplay : public Display {
         closed = closed || isCloseRequest(event);
         redraw = redraw || needsRedraw(event);
       } while (SDL_PollEvent(&event));
-      if (closed) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closeRequested_ = true;
-        changed_.notify_all();
-      }
+      if (closed) requestClose();
     }
   }
-
-  const bool quiet_;
-  const bool closeWhenDone_;
-  const DisplayTexts texts_;
-  std::thread thread_;
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::promise<std::optional<WindowFailure>> opened_;  // nothing or why the window did not open
-  bool openReported_ = false;                          // guarded by mutex_
-  Screen screen_;                                      // guarded by mutex_
-  uint64_t version_ = 1;                               // guarded by mutex_; counts changes of screen_
-  bool quit_ = false;                                  // guarded by mutex_
-  bool closeRequested_ = false;                        // guarded by mutex_
-  bool finishedShown_ = false;                         // guarded by mutex_; the end screen is on the screen
-  bool connectionLost_ = false;                        // guarded by mutex_; the window thread is parked for good
-  bool threadEnded_ = false;                           // guarded by mutex_
 };
 
 }  // namespace

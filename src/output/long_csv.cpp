@@ -3,6 +3,7 @@
 #include <array>
 #include <iterator>
 
+#include "output/result_table.h"
 #include "output/wide_csv.h"
 #include "platform/text_encoding.h"
 
@@ -66,11 +67,10 @@ const std::vector<CsvColumn>& longCsvColumns(bool perHectare) {
   auto build = [](bool perArea) {
     std::vector<CsvColumn> all = plotKeyColumns();
     if (perArea) all.push_back(areaColumn());
-    all.push_back(
-        {"Gruppe", "string", "",
-         "\u201EGesamt\u201C (ganze Fl\u00E4che) oder die Baumartengruppe (Fichte, Tanne, Kiefer, L\u00E4rche, "
-         "Buche, Eiche, Douglasie, Edellaubholz, Laubholz, nach ihrem Code 1 bis 9)",
-         groupNames()});
+    all.push_back({"Gruppe", "string", "",
+                   "\u201EGesamt\u201C (ganze Fl\u00E4che) oder die Baumartengruppe (" + speciesGroupNames(false) +
+                       ", nach ihrem Code " + speciesCodeRange() + ")",
+                   groupNames()});
     all.push_back({"Baeume", "string", "",
                    "alle B\u00E4ume (\u201Ealle\u201C), Totholz (\u201EToth\u201C) oder Fst-B\u00E4ume "
                    "(\u201EFst\u201C)",

@@ -14,19 +14,6 @@ namespace biomasse {
 
 namespace {
 
-// Fill colours of the species groups in code order, bottom to top in the
-// stack; dark and light alternate so that neighbours part in grey print too.
-constexpr const char* SpeciesColors[SpeciesGroupCount] = {
-    "#1b5e20",  // Fichte
-    "#7cc47f",  // Tanne
-    "#b8860b",  // Kiefer
-    "#f0d36e",  // Lärche
-    "#7b4a1e",  // Buche
-    "#d9a066",  // Eiche
-    "#1f6f80",  // Douglasie
-    "#b9a3d9",  // Edellaubholz
-    "#5b3a8c",  // Laubholz
-};
 constexpr const char* AgColor = "#2e7d32";
 constexpr const char* BgColor = "#a1887f";
 constexpr const char* CarbonColor = "#37474f";
@@ -72,7 +59,7 @@ footer { margin-top: 2em; font-size: 0.85em; color: #555; }
 
 std::string speciesLabel(int index) { return windows1252ToUtf8(SpeciesGroups[static_cast<size_t>(index)].rowLabel); }
 
-// The CSV name of the whole-plot or species column (group 0 to 9) and kind.
+// The CSV name of the whole-plot (group 0) or a species group's column and kind.
 std::string columnName(int group, int kind) { return csvColumnName(valueHeader(group, kind)); }
 
 // A double that reads back as itself (shortest form).
@@ -301,7 +288,7 @@ struct MeanColumn {
   const FiniteMean PeriodMeans::*mean = nullptr;
   int species = -1;  // with mean null: the species group's mean
   double factor = 1.0;
-  const char* color = nullptr;  // nullptr: in the table only
+  const char* color = nullptr;  // nullptr: in the table only (a species group's: a literal of SpeciesGroups)
 };
 
 const FiniteMean& finiteMeanOf(const PeriodMeans& means, const MeanColumn& column) {
@@ -376,7 +363,7 @@ void addSpeciesSection(Page& page, const ReportData& data) {
   std::vector<MeanColumn> columns;
   for (int g = 0; g < SpeciesGroupCount; ++g) {
     columns.push_back({speciesLabel(g), columnName(g + 1, KindTotal), " data-group=\"" + std::to_string(g + 1) + "\"",
-                       nullptr, g, 1.0, SpeciesColors[g]});
+                       nullptr, g, 1.0, SpeciesGroups[static_cast<size_t>(g)].color.data()});
   }
   columns.push_back({"Gesamt", columnName(0, KindTotal), " data-group=\"0\"", &PeriodMeans::total});
   int64_t totalLeftOut = 0;

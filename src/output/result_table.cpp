@@ -4,10 +4,12 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <string>
 
 #include "biomass/species_group.h"
 #include "core/core.h"
 #include "output/number_format.h"
+#include "platform/text_encoding.h"
 
 namespace biomasse {
 
@@ -124,6 +126,20 @@ std::string valueHeader(int group, int kind) {
 
 std::string_view groupLabel(int group) {
   return group == 0 ? WholePlotLabel : SpeciesGroups[static_cast<size_t>(group - 1)].rowLabel;
+}
+
+std::string speciesCodeRange() {
+  return std::to_string(SpeciesGroups.front().code) + " bis " + std::to_string(SpeciesGroups.back().code);
+}
+
+std::string speciesGroupNames(bool withCodes) {
+  std::string text;
+  for (const SpeciesGroup& group : SpeciesGroups) {
+    if (!text.empty()) text += ", ";
+    if (withCodes) text += std::to_string(group.code) + " ";
+    text += windows1252ToUtf8(group.rowLabel);
+  }
+  return text;
 }
 
 const std::string& headerLine() {

@@ -43,6 +43,11 @@ constexpr std::string_view PlotNameHeader = "Plot Name";
 constexpr std::string_view PeriodHeader = "Periode";
 std::string valueHeader(int group, int kind);
 std::string_view groupLabel(int group);
+// The species groups in the outputs' texts, in UTF-8 and code order: "1 bis
+// 9" (the codes), "Fichte, Tanne, ..., Laubholz" and "1 Fichte, 2 Tanne,
+// ..., 9 Laubholz".
+std::string speciesCodeRange();
+std::string speciesGroupNames(bool withCodes);
 
 // Fields 1 to 103 of a row and the tab after field 103: everything but the
 // run time and the line end, which appendRowEnd adds.

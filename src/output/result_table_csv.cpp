@@ -23,22 +23,23 @@ const std::vector<CsvColumn>& resultTableCsvColumns() {
   return columns;
 }
 
-void appendResultTableCsvRow(std::string& out, const TableRow& row) {
+void appendResultTableCsvRow(std::string& out, const TableRow& row, CsvDialect dialect) {
+  const char separator = csvSeparator(dialect);
   appendCsvInteger(out, row.run);
-  out += ',';
+  out += separator;
   appendCsvInteger(out, row.lineNumber);
-  out += ',';
-  appendCsvText(out, csvPlotName(row.plotName));
-  out += ',';
+  out += separator;
+  appendCsvText(out, csvPlotName(row.plotName), dialect);
+  out += separator;
   appendCsvInteger(out, row.period);
   for (const auto& group : row.tonnes.values) {
     for (double value : group) {
-      out += ',';
-      appendCsvNumber(out, value);
+      out += separator;
+      appendCsvNumber(out, value, dialect);
     }
   }
-  out += ',';
-  appendCsvNumber(out, row.runtimeSeconds);
+  out += separator;
+  appendCsvNumber(out, row.runtimeSeconds, dialect);
   out += CsvLineEnd;
 }
 

@@ -5,8 +5,9 @@
 // line, 2 after the second, ...), Zeile (the row's line in the table,
 // 1-based), Plot_Name (the table's bytes, Windows-1252, in UTF-8), Periode,
 // the 90 value columns of the wide CSV table (wide_csv.h) and Laufzeit_s
-// (the run time the row carries). Numbers as csv_text.h writes them: the
-// value the table's text stands for, "Inf", "-Inf", "NaN" where it is none.
+// (the run time the row carries). Numbers as csv_text.h writes them in the
+// dialect asked for: the value the table's text stands for, "Inf", "-Inf",
+// "NaN" where it is none (in the Semicolon dialect "#ZAHL!").
 // Pure functions; no state.
 #pragma once
 
@@ -21,6 +22,6 @@ namespace biomasse {
 const std::vector<CsvColumn>& resultTableCsvColumns();
 
 // One row, CR LF included.
-void appendResultTableCsvRow(std::string& out, const TableRow& row);
+void appendResultTableCsvRow(std::string& out, const TableRow& row, CsvDialect dialect = CsvDialect::Standard);
 
 }  // namespace biomasse

@@ -9,7 +9,7 @@ namespace biomasse {
 namespace {
 
 constexpr size_t RowFieldCount = 105;
-constexpr size_t IssueTextLimit = 40;
+constexpr size_t IssueTextLimit = TableLines::StartKept;
 constexpr std::string_view HeaderStart = "Plot Name\tPeriode\t";
 constexpr std::string_view TimeLabel = "Time (sek):";
 
@@ -105,35 +105,21 @@ bool readTableNumber(std::string_view text, double* value) {
 }
 
 void ResultTableReader::add(std::string_view bytes) {
-  while (!bytes.empty()) {
-    size_t end = bytes.find('\n');
-    if (end == std::string_view::npos) {
-      pending_.append(bytes);
-      return;
-    }
-    std::string_view line = bytes.substr(0, end);
-    bytes.remove_prefix(end + 1);
-    if (!pending_.empty()) {
-      pending_.append(line);
-      std::string whole;
-      whole.swap(pending_);
-      takeLine(whole, true);
-    } else {
-      takeLine(line, true);
-    }
-  }
+  lines_.feed(bytes, [this](const TableLine& line) { takeLine(line); });
 }
 
 void ResultTableReader::finish() {
-  if (pending_.empty()) return;
-  std::string last;
-  last.swap(pending_);
-  takeLine(last, false);
+  lines_.finish([this](const TableLine& line) { takeLine(line); });
 }
 
-void ResultTableReader::takeLine(std::string_view line, bool ended) {
-  ++lineNumber_;
-  if (line.ends_with('\r')) line.remove_suffix(1);
+void ResultTableReader::takeLine(const TableLine& tableLine) {
+  lineNumber_ = tableLine.number;
+  if (tableLine.tooLong) {
+    sink_.issue({lineNumber_, TableLineProblem::TooLong, 0, std::string(tableLine.text)});
+    return;
+  }
+  std::string_view line = tableLine.text;
+  const bool ended = tableLine.ended;
   if (line.empty()) {
     sink_.issue({lineNumber_, TableLineProblem::Empty, 0, {}});
     return;

@@ -11,8 +11,10 @@
 // "1.#QNAN", "-1.#SNAN") or of newer ones ("inf", "-nan(ind)", ...).
 //
 // No line is left out silently: every line not taken, empty lines included,
-// is reported with its 1-based line number and the reason. A line ends at LF
-// (a CR before it is dropped); the last line may lack its line end. When a
+// is reported with its 1-based line number and the reason. Lines end in LF,
+// CR LF or CR alone, mixed too (input/table_lines.h); the last line may lack
+// its line end. A line longer than TableLines::MaxLineBytes is not taken and
+// reported with its start, so that memory stays bounded whatever the table. When a
 // killed run left a row unfinished and the next run's header was appended
 // to it (the earlier program wrote no line end first), the unfinished part
 // is reported as torn and the header is taken.
@@ -25,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "input/table_lines.h"
 #include "output/result_table.h"
 
 namespace biomasse {
@@ -47,13 +50,15 @@ enum class TableLineProblem {
   Label,         // a label field does not hold its label (detail: the field's number)
   Number,        // a value field holds no number (detail: the field's number)
   Header,        // starts like a header line but is not the table's header
+  TooLong,       // longer than TableLines::MaxLineBytes (text: the line's start)
 };
 
 struct TableLineIssue {
   int64_t lineNumber = 0;
   TableLineProblem problem = TableLineProblem::FieldCount;
   int64_t field = 0;  // 1-based, for Label and Number; the field count for FieldCount
-  std::string text;   // the offending field's bytes for Period, Label and Number (at most 40 bytes)
+  std::string text;   // the offending field's bytes for Period, Label and Number, the line's start for
+                      // TooLong (at most TableLines::StartKept bytes)
 };
 
 class TableReaderSink {
@@ -76,11 +81,11 @@ class ResultTableReader {
   int64_t lines() const { return lineNumber_; }
 
  private:
-  void takeLine(std::string_view line, bool ended);
+  void takeLine(const TableLine& line);
   void takeRow(std::string_view line, bool ended);
 
   TableReaderSink& sink_;
-  std::string pending_;  // an unfinished line from the last piece
+  TableLines lines_;
   int64_t lineNumber_ = 0;
   int run_ = 0;
   TableRow row_;

@@ -269,3 +269,69 @@ TEST(ResultTableReader, RowsBeforeAnyHeaderAndLineFeedOnlyLineEnds) {
 
 }  // namespace
 }  // namespace biomasse
+
+namespace biomasse {
+namespace {
+
+// The table's line ends as it has them: LF, CR LF or CR alone, mixed in one
+// file, in pieces that split a CR LF; every row taken with its line.
+TEST(ResultTableReader, EveryLineEndAndTheirMixTakeEveryRow) {
+  std::string header = headerLine();
+  header.resize(header.size() - 2);
+  std::vector<std::string> rows;
+  for (int period = 1; period <= 6; ++period) {
+    std::string row = rowLine("plot", period, sampleTonnes(period), 0);
+    rows.push_back(row.substr(0, row.size() - 2));
+  }
+  auto joined = [&](const std::vector<std::string>& ends) {
+    std::string table = header + ends[0];
+    for (size_t i = 0; i < rows.size(); ++i) table += rows[i] + ends[(i + 1) % ends.size()];
+    return table;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> ends;
+  };
+  for (const Case& c : {Case{"CR LF", {"\r\n"}}, Case{"LF", {"\n"}}, Case{"CR", {"\r"}},
+                        Case{"mixed", {"\r", "\r\n", "\n", "\r\n", "\r", "\n", "\r"}}}) {
+    for (size_t pieceSize : {size_t{0}, size_t{1}, size_t{1063}}) {
+      Collected got = readAll(joined(c.ends), pieceSize);
+      EXPECT_TRUE(got.issues.empty()) << c.name << ", pieces of " << pieceSize;
+      ASSERT_EQ(got.rows.size(), rows.size()) << c.name << ", pieces of " << pieceSize;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(got.rows[i].lineNumber, static_cast<int64_t>(i) + 2) << c.name;
+        EXPECT_EQ(got.rows[i].period, static_cast<int>(i) + 1) << c.name;
+      }
+    }
+  }
+  // A CR CR LF is a line end and an empty line, which is reported.
+  Collected got = readAll(header + "\r\r\n" + rows[0] + "\r\n");
+  ASSERT_EQ(got.issues.size(), 1u);
+  EXPECT_EQ(got.issues[0].lineNumber, 2);
+  EXPECT_EQ(got.issues[0].problem, TableLineProblem::Empty);
+  EXPECT_EQ(got.rows.size(), 1u);
+}
+
+// A line over the limit is reported with its number and its start and not
+// taken, whether it ends or is the table's last; the rows around it are.
+TEST(ResultTableReader, ALineOverTheLimitIsReportedWithItsStart) {
+  const std::string row = rowLine("plot", 3, sampleTonnes(3), 0);
+  const std::string huge(TableLines::MaxLineBytes + 1, '\0');
+  for (size_t pieceSize : {size_t{0}, size_t{65536}}) {
+    Collected got = readAll(headerLine() + row + "Plot" + huge + "\r\n" + row + huge, pieceSize);
+    ASSERT_EQ(got.issues.size(), 2u) << pieceSize;
+    EXPECT_EQ(got.issues[0].lineNumber, 3);
+    EXPECT_EQ(got.issues[0].problem, TableLineProblem::TooLong);
+    EXPECT_EQ(got.issues[0].text, "Plot" + std::string(TableLines::StartKept - 4, '\0'));
+    EXPECT_EQ(got.issues[1].lineNumber, 5);
+    EXPECT_EQ(got.issues[1].problem, TableLineProblem::TooLong);
+    EXPECT_EQ(got.rows.size(), 2u);
+  }
+  // One of exactly the limit is read as a line (here one with too many fields).
+  Collected got = readAll(headerLine() + std::string(TableLines::MaxLineBytes, '\t') + "\r\n");
+  ASSERT_EQ(got.issues.size(), 1u);
+  EXPECT_EQ(got.issues[0].problem, TableLineProblem::FieldCount);
+}
+
+}  // namespace
+}  // namespace biomasse

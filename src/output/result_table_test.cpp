@@ -320,5 +320,14 @@ TEST(ResultTableTest, NoNumberIsLongerThanMaxNumberLength) {
   EXPECT_EQ(longest, MaxNumberLength);
 }
 
+// The texts that name the groups and their codes come from the groups.
+TEST(ResultTableTest, TheGroupsTextsNameEveryGroup) {
+  EXPECT_EQ(speciesCodeRange(), "1 bis 9");
+  EXPECT_EQ(speciesGroupNames(false),
+            "Fichte, Tanne, Kiefer, L\u00E4rche, Buche, Eiche, Douglasie, Edellaubholz, Laubholz");
+  EXPECT_EQ(speciesGroupNames(true),
+            "1 Fichte, 2 Tanne, 3 Kiefer, 4 L\u00E4rche, 5 Buche, 6 Eiche, 7 Douglasie, 8 Edellaubholz, 9 Laubholz");
+}
+
 }  // namespace
 }  // namespace biomasse

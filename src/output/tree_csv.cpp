@@ -34,8 +34,7 @@ const std::vector<CsvColumn>& treeCsvColumns() {
       {"Zeile", "integer", "", "Nummer der Zeile in der Datei, ab 1"},
       {"Periode", "integer", "", "Periode, 1 bis 11"},
       {"Baumart", "integer", "",
-       "Baumartencode wie gelesen: 1 Fichte, 2 Tanne, 3 Kiefer, 4 L\u00E4rche, 5 Buche, "
-       "6 Eiche, 7 Douglasie, 8 Edellaubholz, 9 Laubholz; andere z\u00E4hlen nicht"},
+       "Baumartencode wie gelesen: " + speciesGroupNames(true) + "; andere z\u00E4hlen nicht"},
       {"Gruppe", "string", "",
        "die Baumartengruppe des Codes, wie die lange Tabelle und der Bericht sie nennen; leer bei anderen Codes",
        std::vector<std::string>(groupNamesByCode().begin() + 1, groupNamesByCode().end())},

@@ -40,6 +40,32 @@ struct EntryInfo {
   std::string reason;     // the system's reason when kind is not RegularFile
 };
 
+// What a write to a path would reach, found as the system finds it when it
+// opens the file: every link on the way followed (and ".." after a link taken
+// from where the link led), except a link lying in a folder that everyone may
+// write to and that has the sticky bit (/tmp): such a link is followed only
+// when it belongs to this user or to the folder's owner, as Linux's
+// protected_symlinks rule has it, and never to create a file.
+enum class OutputKind {
+  File,         // a regular file is there
+  New,          // nothing is there yet: it would be created in folder as name
+  Directory,    // a directory is there
+  Special,      // a device, FIFO, pipe, terminal or socket (standard output often is one)
+  Loop,         // the links lead round in a circle, or through too many links
+  SharedLink,   // a link in a shared sticky folder that is not followed; link names it
+  Unreachable,  // the way cannot be followed (a folder missing or not searchable); reason says why
+};
+
+struct OutputPlace {
+  OutputKind kind = OutputKind::Unreachable;
+  FileIdentity identity;  // File, Directory, Special: what is there
+  FileIdentity folder;    // File, New: the folder holding the entry
+  std::string name;       // File, New: the entry's name there (on Windows in one case)
+  std::string link;       // SharedLink: the link, as reached
+  bool dangling = false;  // SharedLink: it leads nowhere (a file would be created through it)
+  std::string reason;     // Unreachable: the system's reason
+};
+
 // Whether the path that a file was opened by still names that file.
 enum class PathCheck {
   Same,      // still the same file (always so for standard output and files that are no regular files)
@@ -120,6 +146,9 @@ class AtomicFile {
   // direct one, nothing when there is none), so that a pair of files is never
   // seen half new, half old: the old partner goes first, the new ones follow.
   virtual bool removeReplaced(std::string* error) = 0;
+  // What commit() replaces as it stood when the temporary file was created
+  // (unknown when nothing was there), or the device written directly.
+  virtual FileIdentity target() const = 0;
 };
 
 // An exclusive lock among processes, for the moment it takes to put several
@@ -143,10 +172,28 @@ class FileSystem {
   virtual std::unique_ptr<ReadableFile> openForReading(const std::string& path, std::string* error,
                                                        FailureKind* kind) = 0;
   // Opens (creating if need be) for appending; nothing is created on failure.
+  // The file is reached as locateOutput finds it (a link in a shared folder
+  // refused as there), and a link put in its place meanwhile is not followed.
   virtual std::unique_ptr<AppendTarget> openForAppending(const std::string& path, std::string* error) = 0;
   // Creates the temporary file now (or opens the device), so that a path
-  // that cannot be written is found out before the run writes anything.
-  virtual std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) = 0;
+  // that cannot be written is found out before the run writes anything. It
+  // is created with no more permission than the file at permissionsOf has
+  // (a table's for its description) or else the file it replaces (none
+  // there: what the umask gives),
+  // takes that file's owner and group where it may, and lies where the
+  // links of the path lead (locateOutput), links in shared folders refused
+  // as there. A file there that this user may not write is not replaced.
+  virtual std::unique_ptr<AtomicFile> createAtomically(const std::string& path, const std::string& permissionsOf,
+                                                       std::string* error) = 0;
+  std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) {
+    return createAtomically(path, path, error);
+  }
+  // What writing to path would reach; "-" is standard output.
+  virtual OutputPlace locateOutput(const std::string& path) = 0;
+  // Removes the temporary files that writers of this program left beside
+  // path (PATH.tmp-PID-N) when the process PID no longer runs; the paths
+  // removed.
+  virtual std::vector<std::string> removeStaleTemporaries(const std::string& path) = 0;
   // Waits for the lock that every run holds while it puts files in place
   // beside path (those of the same directory); nullptr with *error set when
   // the lock cannot be had.

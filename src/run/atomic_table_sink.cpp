@@ -36,7 +36,8 @@ class AtomicTableSink final : public TextTableSink {
     if (!(table_ = context.fs.createAtomically(path_, &error))) {
       return RunStatus::output(messages::csvTableUncreatable(path_, error));
     }
-    if (!(description_ = context.fs.createAtomically(descriptionPath_, &error))) {
+    // The description is as private as the table.
+    if (!(description_ = context.fs.createAtomically(descriptionPath_, path_, &error))) {
       table_.reset();
       return RunStatus::output(messages::descriptionUncreatable(descriptionPath_, error));
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "output/wide_csv.h"
@@ -68,7 +69,7 @@ class BatchRun {
 
   RunStatus run() {
     for (RunStatus (BatchRun::*phase)() :
-         {&BatchRun::checkOutputFiles, &BatchRun::selectInputs, &BatchRun::readAreas, &BatchRun::openOutputs,
+         {&BatchRun::selectInputs, &BatchRun::checkOutputFiles, &BatchRun::readAreas, &BatchRun::openOutputs,
           &BatchRun::chooseFiles, &BatchRun::computeAndWrite, &BatchRun::finish}) {
       RunStatus status = (this->*phase)();
       if (!status.ok()) return status;
@@ -95,9 +96,16 @@ class BatchRun {
                output.role == OutputRole::Description;
       });
     }
-    std::string conflict = checkOutputs(fs_, options_.dataDir, outputs);
-    if (conflict.empty()) return RunStatus{};
-    return RunStatus::usage(conflict);
+    for (const InputEntry& entry : selection_.entries) {
+      if (entry.identity.known) inputs_.push_back({entry.path, entry.identity});
+    }
+    if (!options_.areasPath.empty()) {
+      inputs_.push_back({options_.areasPath, fs_.inspect(options_.areasPath).identity, InputKind::AreaTable});
+    }
+    std::string conflict = checkOutputs(fs_, options_.dataDir, inputs_, outputs);
+    if (!conflict.empty()) return RunStatus::usage(conflict);
+    for (const OutputFile& output : outputs) passedOutputs_.push_back(checkedIdentity(fs_, output.path));
+    return RunStatus{};
   }
 
   // The data directory listed and the run's files chosen from it, once
@@ -142,13 +150,42 @@ class BatchRun {
   // then the table.
   RunStatus openOutputs() {
     if (int interrupt = interrupts_.received()) return interruptedBeforeWriting(interrupt);
+    removeStaleTemporaries();
     RunStatus record = record_.create(fs_), trees = trees_.create();
     if (!record.ok() || !trees.ok()) {
       return RunStatus::output(record.message + (record.ok() || trees.ok() ? "" : "\n") + trees.message);
     }
     if (RunStatus status = sink_.open(sinkContext_); !status.ok()) return status;
+    // What the opened files reach, once more before their first byte.
+    std::vector<OpenedOutput> opened = {{OutputRole::Log, options_.logPath, record_.logTarget()},
+                                        {OutputRole::Report, options_.reportPath, record_.reportTarget()},
+                                        {OutputRole::Trees, options_.treesPath, trees_.target()}};
+    if (sinkOfOptions_) {
+      for (const FileIdentity& file : sink_.files())
+        opened.push_back({OutputRole::Table, tablePath(options_, fs_), file});
+    }
+    if (std::string changed = checkOpenedOutputs(inputs_, passedOutputs_, opened); !changed.empty()) {
+      sink_.abandon();
+      return RunStatus::output(changed);
+    }
     display_.showStart(fs_.absolutePath(options_.dataDir));
     return RunStatus{};
+  }
+
+  // Temporary files that killed runs left beside the outputs go, each noted.
+  void removeStaleTemporaries() {
+    std::vector<std::string> paths = {options_.logPath, options_.reportPath, options_.treesPath};
+    if (sinkOfOptions_ && options_.format != TableFormat::Legacy) {
+      paths.push_back(tablePath(options_, fs_));
+      paths.push_back(tablePath(options_, fs_) + ".json");
+    }
+    for (const std::string& path : paths) {
+      if (path.empty()) continue;
+      for (const std::string& removed : fs_.removeStaleTemporaries(path)) {
+        notices_.show(messages::staleTemporaryRemoved(removed));
+        record_.note(removed, messages::staleTemporaryKind());
+      }
+    }
   }
 
   // The files of the run, told: the selection and its warnings, the options
@@ -376,6 +413,8 @@ class BatchRun {
   DisplayPacing pacing_;
 
   std::vector<std::string> names_;
+  std::vector<InputFile> inputs_;            // what the run reads, which no output may reach
+  std::vector<FileIdentity> passedOutputs_;  // the files the outputs reach, as the check passed them
   std::vector<FileIdentity> ownFiles_;
   InputSelection selection_;
   std::vector<InputEntry> files_;
@@ -388,7 +427,11 @@ class BatchRun {
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary,
                    TableSink& sink) {
   *summary = RunSummary{};
-  return BatchRun(options, system, display, summary, sink, false).run();
+  try {
+    return BatchRun(options, system, display, summary, sink, false).run();
+  } catch (const std::bad_alloc&) {
+    return RunStatus::exhausted(messages::runOutOfMemory());  // the run's temporary files went with it
+  }
 }
 
 RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& display, RunSummary* summary) {
@@ -396,7 +439,11 @@ RunStatus runBatch(const RunOptions& options, const RunSystem& system, Display& 
                                                   tablePath(options, system.fileSystem),
                                                   CsvTableForm{options.csvDialect, hasAreas(options)});
   *summary = RunSummary{};
-  return BatchRun(options, system, display, summary, *sink, true).run();
+  try {
+    return BatchRun(options, system, display, summary, *sink, true).run();
+  } catch (const std::bad_alloc&) {
+    return RunStatus::exhausted(messages::runOutOfMemory());  // the run's temporary files went with it
+  }
 }
 
 }  // namespace biomasse

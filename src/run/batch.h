@@ -3,16 +3,26 @@
 // runBatch goes through the run's phases, each over the platform seam
 // (FileSystem, Clock, Interrupts) and each ending the run with a status when
 // it fails:
-//   1. selectInputs: list the data directory once, in entryNameLess order;
-//   2. openOutputs: create the log's, report's and per-tree file's temporary
-//      files and open the table's sink (table_sink.h: the legacy table opened
-//      for appending and locked, waiting and saying so while another run
-//      holds it; or a CSV table's temporary file and its description's);
-//   3. chooseFiles: of the entries, the first maxFiles readable regular
-//      files, the files the run writes left out (input_selection.h);
-//   4. computeAndWrite: the table's header, then each file's rows in listing
-//      order, computed by workers and taken in order by the sink;
-//   5. finish: the per-tree file in place, then the table (durable, and for
+//   0. selectInputs: list the data directory once, in entryNameLess order,
+//      inspect each entry, and choose the run's files from it once: the first
+//      maxFiles readable regular files, the run's own files left out
+//      (input_selection.h);
+//   1. checkOutputFiles: the outputs against each other and every input, by
+//      the file a write would reach (output_check.h), a usage error before
+//      anything is created;
+//   2. readAreas: the area table matched to those files (run_areas.h);
+//   3. openOutputs: remove stale temporary files, create the log's and
+//      report's (run_record.h) and the per-tree file's (tree_file.h)
+//      temporary files and open the table's sink (table_sink.h: the legacy
+//      table opened for appending and locked, waiting and saying so while
+//      another run holds it; or a CSV table's temporary file and its
+//      description's), and compare what they reach with the inputs once more;
+//   4. chooseFiles: the selection's warnings told, and the files chosen again
+//      only when the table as opened is one of them;
+//   5. computeAndWrite: the table's header, then each file's rows in listing
+//      order, computed by workers and taken in order by the sink, the
+//      progress shown as display_pacing.h says;
+//   6. finish: the per-tree file in place, then the table (durable, and for
 //      a CSV table renamed into place with its description), then the log and
 //      the report.
 // Runs into one legacy table never mix their lines. On failure before the
@@ -20,10 +30,11 @@
 // appended table ends with its last whole file and a CSV path keeps what it
 // held. An interrupt stops the run before the next file's rows.
 //
-// The status says how the run ended: exit status 0 when every row was written
-// and is durable (warnings allowed), 1 when the run failed, the interrupt's
+// The status says how the run ended (run_status.h): exit status 0 when every
+// row was written and is durable (warnings allowed), 2 for a usage error or
+// an area table that does not fit, 1 when the run failed, the interrupt's
 // status (128 + the signal number on POSIX) when it was interrupted. Its
-// message is the German text for standard error (empty on success): runBatch
+// message is the German text without prefix (empty on success): runBatch
 // prints nothing itself but the warnings and progress it shows on the
 // display. Input diagnostics (run/file_rows.h) are shown as warnings, at most
 // DiagnosticLinesShown lines of each kind, and all counted in the summary.

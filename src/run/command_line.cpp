@@ -81,17 +81,27 @@ struct Choices {
   }
 };
 
-// The options that take a value. CLI11 finds them on the command line; each
-// value is read here, so that a value not accepted is reported in German,
-// naming the option and what it accepts. No CLI11 text reaches the user.
+// What a command line asks for: a run over a data directory, or the
+// conversion of a result table (--convert-table). Every option states the
+// actions it applies to; one given to an action that would ignore it is a
+// usage error.
+enum class Action : unsigned { Run = 1, ConvertTable = 2 };
+constexpr unsigned ForRun = static_cast<unsigned>(Action::Run);
+constexpr unsigned ForBoth = static_cast<unsigned>(Action::Run) | static_cast<unsigned>(Action::ConvertTable);
+constexpr unsigned ForConversion = static_cast<unsigned>(Action::ConvertTable);
+
+// The options. CLI11 finds them on the command line; each value is read
+// here, so that a value not accepted is reported in German, naming the
+// option and what it accepts. No CLI11 text reaches the user.
 class ValueOptions {
  public:
   explicit ValueOptions(CLI::App& app) : app_(app) {}
 
   // take reads the value into its variable, false when it does not accept it.
   CLI::Option* add(const std::string& names, const std::string& description, const std::string& typeName,
-                   std::string accepts, std::function<bool(const std::string&)> take) {
+                   std::string accepts, unsigned actions, std::function<bool(const std::string&)> take) {
     CLI::Option* option = app_.add_option(names, description)->type_name(typeName);
+    scoped_.push_back({option, actions});
     Entry entry{option, std::move(accepts)};
     option->check(CLI::Validator(
         [this, entry, take](std::string& value) -> std::string {
@@ -102,6 +112,38 @@ class ValueOptions {
         ""));
     entries_.push_back(std::move(entry));
     return option;
+  }
+  CLI::Option* addFlag(const std::string& names, bool& flag, const std::string& description, unsigned actions) {
+    CLI::Option* option = app_.add_flag(names, flag, description)->disable_flag_override();
+    scoped_.push_back({option, actions});
+    return option;
+  }
+  // The data directory, the one argument without a name.
+  CLI::Option* addPositional(const std::string& name, std::string& value, const std::string& description,
+                             const std::string& typeName, unsigned actions) {
+    CLI::Option* option = app_.add_option(name, value, description)->type_name(typeName);
+    scoped_.push_back({option, actions});
+    return option;
+  }
+
+  // After parsing: the first option given that the action ignores, as the
+  // usage error; empty when there is none.
+  std::string ignoredOption(Action action, const std::string& actionName) const {
+    for (const Scoped& scoped : scoped_) {
+      if (scoped.option->count() == 0 || (scoped.actions & static_cast<unsigned>(action)) != 0) continue;
+      std::vector<std::string> taken = namesFor(action);
+      std::erase(taken, actionName);  // the option that chooses the action
+      return messages::usageOptionIgnored(shownName(scoped.option), actionName, taken);
+    }
+    return "";
+  }
+  // The options that apply to an action, as the help and the messages name them.
+  std::vector<std::string> namesFor(Action action) const {
+    std::vector<std::string> names;
+    for (const Scoped& scoped : scoped_) {
+      if ((scoped.actions & static_cast<unsigned>(action)) != 0) names.push_back(shownName(scoped.option));
+    }
+    return names;
   }
 
   // The German text for a CLI11 parse error; args are the command line's
@@ -136,9 +178,16 @@ class ValueOptions {
     CLI::Option* option;
     std::string accepts;
   };
+  struct Scoped {
+    CLI::Option* option;
+    unsigned actions;  // of Action, or-ed
+  };
 
-  // "--max-files (-n)": the long name, and the short one when there is one.
+  // "--max-files (-n)": the long name, and the short one when there is one;
+  // "DATA_DIR" for the argument without a name.
   static std::string shownName(const CLI::Option* option) {
+    if (option->get_lnames().empty() && option->get_snames().empty()) return option->get_name();
+    if (option->get_lnames().empty()) return "-" + option->get_snames().front();
     std::string name = "--" + option->get_lnames().front();
     if (!option->get_snames().empty()) name += " (-" + option->get_snames().front() + ")";
     return name;
@@ -175,6 +224,7 @@ class ValueOptions {
 
   CLI::App& app_;
   std::vector<Entry> entries_;
+  std::vector<Scoped> scoped_;
   std::string rejected_;  // the first value not accepted
 };
 
@@ -191,13 +241,13 @@ bool asksForHelpTheWindowsWay(int argc, char** argv) {
 // The plots' areas and the CSV dialect.
 void addTableFormOptions(ValueOptions& values, RunOptions& run) {
   const messages::HelpTexts& help = messages::helpTexts();
-  values.add("--flaeche", help.plotArea, help.areaValue, messages::usageArea(),
+  values.add("--flaeche", help.plotArea, help.areaValue, messages::usageArea(), ForRun,
              [&](const std::string& text) { return readArea(text, &run.plotAreaHa); });
-  values.add("--flaechen", help.areas, help.fileValue, messages::usageFileName(false),
+  values.add("--flaechen", help.areas, help.fileValue, messages::usageFileName(false), ForRun,
              [&](const std::string& text) { return readFileName(text, false, &run.areasPath); });
   const Choices<CsvDialect> dialects{{{std::string(csvDialectName(CsvDialect::Standard)), CsvDialect::Standard},
                                       {std::string(csvDialectName(CsvDialect::Semicolon)), CsvDialect::Semicolon}}};
-  values.add("--csv-dialect", help.csvDialect, help.modeValue, dialects.accepted(),
+  values.add("--csv-dialect", help.csvDialect, help.modeValue, dialects.accepted(), ForBoth,
              [&run, dialects](const std::string& text) { return dialects.read(text, &run.csvDialect); });
 }
 
@@ -265,17 +315,17 @@ bool parseCommandLineWith(int argc, char** argv, CommandLine* commandLine, int* 
   app.set_version_flag("--version", std::string("biomasse ") + build::Version, help.version)->group(help.group);
   ValueOptions values(app);
 
-  app.add_option("DATA_DIR", run.dataDir, help.dataDir)->type_name(help.directoryValue);
-  values.add("-o,--output", help.output, help.fileValue, messages::usageFileName(true),
+  values.addPositional("DATA_DIR", run.dataDir, help.dataDir, help.directoryValue, ForRun);
+  values.add("-o,--output", help.output, help.fileValue, messages::usageFileName(true), ForBoth,
              [&](const std::string& text) { return readFileName(text, true, &run.outputPath); });
-  values.add("-n,--max-files", help.maxFiles, help.numberValue, messages::usageWholeNumber(0, INT64_MAX),
+  values.add("-n,--max-files", help.maxFiles, help.numberValue, messages::usageWholeNumber(0, INT64_MAX), ForRun,
              [&](const std::string& text) { return readWholeNumber(text, 0, INT64_MAX, &run.maxFiles); });
 
   const Choices<Precision> precisions{{{"legacy", Precision::Legacy}, {"double", Precision::Double}}};
-  values.add("--precision", help.precision, help.modeValue, precisions.accepted(),
+  values.add("--precision", help.precision, help.modeValue, precisions.accepted(), ForRun,
              [&](const std::string& text) { return precisions.read(text, &run.precision); });
 
-  values.add("-j,--jobs", help.jobs, help.numberValue, messages::usageWholeNumber(1, MaxJobs),
+  values.add("-j,--jobs", help.jobs, help.numberValue, messages::usageWholeNumber(1, MaxJobs), ForRun,
              [&](const std::string& text) {
                int64_t jobs = 0;
                if (!readWholeNumber(text, 1, MaxJobs, &jobs)) return false;
@@ -283,31 +333,36 @@ bool parseCommandLineWith(int argc, char** argv, CommandLine* commandLine, int* 
                return true;
              });
 
-  values.add("--log", help.log, help.fileValue, messages::usageFileName(false),
+  values.add("--log", help.log, help.fileValue, messages::usageFileName(false), ForRun,
              [&](const std::string& text) { return readFileName(text, false, &run.logPath); });
-  values.add("--report", help.report, help.fileValue, messages::usageFileName(false),
+  values.add("--report", help.report, help.fileValue, messages::usageFileName(false), ForRun,
              [&](const std::string& text) { return readFileName(text, false, &run.reportPath); });
 
   const Choices<TableFormat> formats{
       {{"legacy", TableFormat::Legacy}, {"csv", TableFormat::Csv}, {"long", TableFormat::Long}}};
-  values.add("--format", help.format, help.formatValue, formats.accepted(),
+  values.add("--format", help.format, help.formatValue, formats.accepted(), ForRun,
              [&](const std::string& text) { return formats.read(text, &run.format); });
-  values.add("--trees", help.trees, help.fileValue, messages::usageFileName(false),
+  values.add("--trees", help.trees, help.fileValue, messages::usageFileName(false), ForRun,
              [&](const std::string& text) { return readFileName(text, false, &run.treesPath); });
-  values.add("--carbon-fraction", help.carbonFraction, help.fractionValue, messages::usageFraction(),
+  values.add("--carbon-fraction", help.carbonFraction, help.fractionValue, messages::usageFraction(), ForRun,
              [&](const std::string& text) { return readFraction(text, &run.carbonFraction); });
 
   const Choices<DisplayMode> modes{{{"auto", DisplayMode::Auto},
                                     {"window", DisplayMode::Window},
                                     {"terminal", DisplayMode::Terminal},
                                     {"none", DisplayMode::None}}};
-  values.add("--display", help.display, help.modeValue, modes.accepted(),
+  values.add("--display", help.display, help.modeValue, modes.accepted(), ForRun,
              [&](const std::string& text) { return modes.read(text, &display.mode); });
-  values.add("--convert-table", help.convertTable, help.fileValue, messages::usageFileName(false),
-             [&](const std::string& text) { return readFileName(text, false, &commandLine->convertTable); });
+  CLI::Option* convert = values.add(
+      "--convert-table", help.convertTable, help.fileValue, messages::usageFileName(false), ForConversion,
+      [&](const std::string& text) { return readFileName(text, false, &commandLine->convertTable); });
   addTableFormOptions(values, run);
-  app.add_flag("--close-when-done", display.closeWhenDone, help.closeWhenDone)->disable_flag_override();
-  app.add_flag("-q,--quiet", display.quiet, help.quiet)->disable_flag_override();
+  values.addFlag("--close-when-done", display.closeWhenDone, help.closeWhenDone, ForRun);
+  values.addFlag("-q,--quiet", display.quiet, help.quiet, ForBoth);
+  // The help of --convert-table names what it takes, from the definitions above.
+  std::vector<std::string> taken = values.namesFor(Action::ConvertTable);
+  std::erase(taken, "--convert-table");
+  convert->description(help.convertTable + messages::helpConversionTakes(taken));
 
   try {
     if (readDefinition) {  // the definition only, no parse
@@ -332,7 +387,15 @@ bool parseCommandLineWith(int argc, char** argv, CommandLine* commandLine, int* 
     *exitStatus = 2;
     return false;
   }
-  if (!commandLine->convertTable.empty() && run.outputPath.empty()) {
+  const bool converting = !commandLine->convertTable.empty();
+  if (std::string ignored = values.ignoredOption(converting ? Action::ConvertTable : Action::Run,
+                                                 converting ? "--convert-table" : messages::runActionName());
+      !ignored.empty()) {
+    writeStandardError(terminalText(messages::usagePrefix() + ignored + "\n" + messages::usageHelpHint() + "\n"));
+    *exitStatus = 2;
+    return false;
+  }
+  if (converting && run.outputPath.empty()) {
     writeStandardError(messages::usagePrefix() + messages::convertNeedsOutput() + "\n" + messages::usageHelpHint() +
                        "\n");
     *exitStatus = 2;

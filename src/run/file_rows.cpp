@@ -1,7 +1,6 @@
 #include "run/file_rows.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -18,9 +17,9 @@
 #include "output/tree_csv.h"
 #include "output/wide_csv.h"
 #include "platform/text_encoding.h"
-#include "run/blake2b.h"
 #include "run/messages.h"
 #include "run/period_gaps.h"
+#include "run/xxhash64.h"
 
 namespace biomasse {
 
@@ -42,9 +41,13 @@ struct RowsBuilder {
   bool treesLeftOut = false;
   // The digest of the per-tree rows (FileRows::treeDigest): made once the
   // budget runs out, and in the second reading from the first row on.
-  std::optional<Blake2b> digest;
+  std::optional<XxHash64> digest;
   int64_t treeRowCount = 0;      // per-tree rows so far
   int64_t textRows = INT64_MAX;  // rows whose text went into the digest (the rest: digestRow)
+  // digestRow's records, handed to the digest many at a time.
+  static constexpr size_t RecordBytes = 49;
+  std::array<char, RecordBytes * 128> records;
+  size_t recordsFill = 0;
   // Streaming: each piece of about TreePieceBytes goes to flush, and the
   // first false it returns stops the writing.
   const std::function<bool(std::string_view)>* flush = nullptr;
@@ -110,7 +113,7 @@ struct RowsBuilder {
     if (digest) {
       // The second reading: the digest as the first reading made it.
       if (row < textRows) {
-        digest->update(std::string_view(*treeText).substr(start));
+        digestText(std::string_view(*treeText).substr(start));
       } else {
         digestRow(tree, reason, ag, bg);
       }
@@ -124,7 +127,7 @@ struct RowsBuilder {
     // Over the budget: the text so far goes into the digest, and of every
     // later row only what its text is made of (digestRow).
     digest.emplace();
-    digest->update(*treeText);
+    digestText(*treeText);
     textRows = row + 1;
     treeText->clear();
     treeText->shrink_to_fit();
@@ -134,24 +137,35 @@ struct RowsBuilder {
 
   // Everything a per-tree row's text is made of but the file's name and the
   // dialect, which are the same in both readings: its line number, the
-  // line's fields, why it does not count, and Ag and Bg, bit for bit.
+  // line's fields, why it does not count, and Ag and Bg, bit for bit. (In
+  // the machine's byte order: both readings are made by one process.)
   void digestRow(const TreeLine& tree, size_t reason, double ag, double bg) {
-    std::array<char, 49> record;
-    char* p = record.data();
-    auto put = [&p](uint64_t value, int bytes) {
-      for (int i = 0; i < bytes; ++i) *p++ = static_cast<char>(value >> (8 * i));
+    if (recordsFill + RecordBytes > records.size()) passRecords();
+    char* p = records.data() + recordsFill;
+    auto put = [&p](const auto& value) {
+      std::memcpy(p, &value, sizeof value);
+      p += sizeof value;
     };
-    put(static_cast<uint64_t>(lineCount), 8);
-    put(static_cast<uint32_t>(tree.period), 4);
-    put(static_cast<uint32_t>(tree.speciesGroup), 4);
-    put(std::bit_cast<uint32_t>(static_cast<float>(tree.diameter)), 4);
-    put(std::bit_cast<uint32_t>(static_cast<float>(tree.height)), 4);
-    put(static_cast<uint32_t>(tree.fstFlag), 4);
-    put(static_cast<uint32_t>(tree.deadFlag), 4);
-    put(reason, 1);
-    put(std::bit_cast<uint64_t>(ag), 8);
-    put(std::bit_cast<uint64_t>(bg), 8);
-    digest->update(std::string_view(record.data(), record.size()));
+    put(lineCount);
+    put(tree.period);
+    put(tree.speciesGroup);
+    put(static_cast<float>(tree.diameter));
+    put(static_cast<float>(tree.height));
+    put(tree.fstFlag);
+    put(tree.deadFlag);
+    put(static_cast<uint8_t>(reason));
+    put(ag);
+    put(bg);
+    static_assert(sizeof(int64_t) + 6 * sizeof(int32_t) + 1 + 2 * sizeof(double) == RecordBytes);
+    recordsFill += RecordBytes;
+  }
+  void digestText(std::string_view text) {
+    passRecords();
+    digest->update(text);
+  }
+  void passRecords() {
+    digest->update(std::string_view(records.data(), recordsFill));
+    recordsFill = 0;
   }
 
   // The reason a line does not count, as the per-tree file names it (a CSV field).
@@ -190,7 +204,8 @@ struct RowsBuilder {
     rows->lineCount = lineCount;
     rows->treesLeftOut = treesLeftOut;
     rows->treeRowsHeld = digest ? textRows : 0;
-    rows->treeDigest = digest ? digest->finish() : Blake2b::Digest{};
+    if (digest) passRecords();
+    rows->treeDigest = digest ? digest->finish() : 0;
     rows->diagnostics = diagnostics;
     if (treeLines == 0) rows->diagnostics[DiagnosticNoTreeLines] = Diagnostic{0, 1};
     const PeriodGaps gaps = findPeriodGaps(firstCountedLine);

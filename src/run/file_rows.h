@@ -38,7 +38,7 @@
 #include "output/csv_text.h"
 #include "output/result_table.h"
 #include "platform/file_system.h"
-#include "run/blake2b.h"
+#include "run/xxhash64.h"
 
 namespace biomasse {
 
@@ -81,12 +81,12 @@ struct FileRows {
   // a later period have one (period_gaps.h; DiagnosticPeriodGap).
   uint32_t periodGaps = 0;
   // treesLeftOut: what the second reading must give again. The digest
-  // (BLAKE2b-256) is of the text of the first treeRowsHeld per-tree rows,
-  // those held until the budget ran out, and then of everything each later
-  // row's text is made of (line number, fields, reason, Ag and Bg bit for
-  // bit), which costs less than making the text.
+  // (XXH64) is of the text of the first treeRowsHeld per-tree rows, those
+  // held until the budget ran out, and then of everything each later row's
+  // text is made of (line number, fields, reason, Ag and Bg bit for bit),
+  // which costs less than making the text.
   int64_t treeRowsHeld = 0;
-  Blake2b::Digest treeDigest{};
+  uint64_t treeDigest = 0;
 
   bool hasTreeLines() const { return diagnostics[DiagnosticNoTreeLines].count == 0; }
 };

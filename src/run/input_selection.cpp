@@ -97,6 +97,9 @@ InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const st
   });
   InputSelection selection;
   for (size_t index = 0; index < names.size(); ++index) {
+    selection.entries.push_back({names[index], inspected[index].path, inspected[index].info.identity});
+  }
+  for (size_t index = 0; index < names.size(); ++index) {
     Inspected& entry = inspected[index];
     const EntryInfo& info = entry.info;
     bool treeList = info.kind == EntryKind::RegularFile && !isOwnFile(info);

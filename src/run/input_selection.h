@@ -30,6 +30,7 @@ struct InputSelection {
   std::vector<ReportSkip> skipped;        // entries that are no readable regular files
   int64_t leftOut = 0;                    // tree lists beyond maxFiles
   std::vector<std::string> leftOutPaths;  // and their paths
+  std::vector<InputEntry> entries;        // every entry listed, as inspected (links followed)
   struct Note {
     std::string text;
     bool warning = true;  // counted as a warning; else a line of its own

@@ -5,8 +5,11 @@
 // summary, and exits with the run's status. When the program has no console
 // to write to (a double-click on Windows), what a console would have shown
 // also goes into the protocol beside the program (run/transcript.h).
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "build_info.h"
@@ -54,7 +57,7 @@ int convertTable(const biomasse::CommandLine& commandLine) {
   std::unique_ptr<FileSystem> fileSystem = makeSystemFileSystem();
   ConversionSummary summary;
   RunStatus status = convertResultTable(
-      *fileSystem, commandLine.convertTable, commandLine.run.outputPath,
+      *fileSystem, commandLine.convertTable, commandLine.run.outputPath, commandLine.run.csvDialect,
       [quiet](const std::string& text) {
         if (!quiet) writeStandardError(text + "\n");
       },
@@ -72,10 +75,7 @@ int convertTable(const biomasse::CommandLine& commandLine) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  setMessageLocale();
+int runProgram(int argc, char** argv) {
   CommandLine commandLine;
   int status = 0;
   std::vector<std::string> arguments = commandLineArguments(argc, argv);
@@ -144,4 +144,30 @@ int main(int argc, char** argv) {
   display->showFinished(end);
   display->waitForClose();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setMessageLocale();
+  // Out of memory, a thread the system refuses, or any other exception on
+  // this thread ends the program with its own message and status 1;
+  // unwinding removes the temporary files. The texts of exhausted memory
+  // are made first, since no more may be had once it is.
+  using biomasse::RunStatus;
+  namespace messages = biomasse::messages;
+  const std::string outOfMemory = messages::statusText(RunStatus::exhausted(messages::runOutOfMemory())) + "\n";
+  const std::string outOfResources = messages::statusText(RunStatus::exhausted(messages::runOutOfResources())) + "\n";
+  try {
+    return runProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    biomasse::writeStandardError(outOfMemory);
+    return 1;
+  } catch (const std::system_error&) {
+    biomasse::writeStandardError(outOfResources);
+    return 1;
+  } catch (const std::exception& e) {
+    biomasse::writeStandardError(biomasse::messages::error(biomasse::messages::internalError(e.what())) + "\n");
+    return 1;
+  }
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "input/table_lines.h"
+#include "output/result_table.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
 #include "run/batch.h"
@@ -14,6 +16,27 @@ namespace biomasse::messages {
 namespace {
 // A name in quotation marks, shown safely on a terminal (escapedName).
 std::string quoted(const std::string& text) { return "\u201E" + escapedName(text) + "\u201C"; }
+// A text from outside (a value, a line's start) cut to its first
+// ShownCharacters characters, "…" marking the cut, and quoted.
+constexpr size_t ShownCharacters = 60;
+std::string quotedCut(std::string_view utf8) {
+  size_t pos = 0;
+  for (size_t shown = 0; pos < utf8.size() && shown < ShownCharacters; ++shown) {
+    uint32_t codePoint = 0;
+    pos += std::max<size_t>(1, decodeUtf8(utf8, pos, &codePoint));
+  }
+  return quoted(std::string(utf8.substr(0, pos)) + (pos < utf8.size() ? "\u2026" : ""));
+}
+// The areas a plot may have: "0,0001 ha (1 m\u00B2) bis 10.000 ha".
+std::string areaBoundsText() {
+  static_assert(SmallestAreaHa == 0.0001 && LargestAreaHa == 10000.0, "the text below states the bounds");
+  return "0,0001 ha (1 m\u00B2) bis 10.000 ha";
+}
+// A line of a user's table over the length limit, which is not taken.
+std::string tableLineTooLong(const std::string& startUtf8) {
+  return "l\u00E4nger als " + std::to_string(TableLines::MaxLineBytes >> 20) + " MiB, sie beginnt mit " +
+         quotedCut(startUtf8);
+}
 std::string linesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Zeile" : " Zeilen"); }
 std::string filesText(int64_t n) { return std::to_string(n) + (n == 1 ? " Datei" : " Dateien"); }
 std::string firstLineText(int64_t count, int64_t firstLine) {
@@ -193,8 +216,17 @@ std::string outputsCollide(OutputRole first, OutputRole second, const std::strin
          "; die eine Ausgabe w\u00FCrde die andere \u00FCberschreiben. Jede Ausgabe braucht eine eigene Datei. "
          "Es wurde nichts geschrieben.";
 }
-std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& dir) {
-  return outputName(role) + " nennt " + quoted(path) + ", eine Datei im Datenverzeichnis " + quoted(dir) +
+namespace {
+// ", dieselbe Datei wie \u201ED/Plot_00001.txt\u201C" when the input has another name.
+std::string sameFileAs(const std::string& path, const std::string& inputPath) {
+  return inputPath.empty() || inputPath == path ? "" : ", dieselbe Datei wie " + quoted(inputPath);
+}
+}  // namespace
+
+std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& inputPath,
+                            const std::string& dir) {
+  return outputName(role) + " nennt " + quoted(path) + sameFileAs(path, inputPath) +
+         ", eine Datei im Datenverzeichnis " + quoted(dir) +
          ", das dieser Lauf liest; sie w\u00FCrde \u00FCberschrieben. Bitte eine Datei au\u00DFerhalb des "
          "Datenverzeichnisses angeben. Es wurde nichts geschrieben.";
 }
@@ -210,8 +242,10 @@ std::string tableOfOtherFormat(OutputRole role, const std::string& path, bool cs
          "sie angeh\u00E4ngt und sie unlesbar machen. Bitte eine andere Datei angeben oder --format csv oder long "
          "w\u00E4hlen. Es wurde nichts geschrieben.";
 }
-std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& dir) {
-  return outputName(role) + " nennt " + quoted(path) + " im Datenverzeichnis " + quoted(dir) +
+std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& inputPath,
+                              const std::string& dir) {
+  return outputName(role) + " nennt " + quoted(path) + sameFileAs(path, inputPath) + " im Datenverzeichnis " +
+         quoted(dir) +
          "; die Datei ist weder leer noch eine Ergebnistabelle (wohl eine Baumliste) und w\u00FCrde zerst\u00F6rt "
          "oder als Tabelle fortgeschrieben. Bitte eine andere Datei angeben. Es wurde nichts geschrieben.";
 }
@@ -229,11 +263,13 @@ std::string tableLineProblem(const TableLineIssue& issue) {
     case TableLineProblem::FieldCount:
       return std::to_string(issue.field) + (issue.field == 1 ? " Feld" : " Felder") + " statt 105";
     case TableLineProblem::Period:
-      return "keine Periode von 1 bis 11 in Feld 2: " + quoted(windows1252ToUtf8(issue.text));
+      return "keine Periode von 1 bis 11 in Feld 2: " + quotedCut(windows1252ToUtf8(issue.text));
     case TableLineProblem::Label:
-      return "unerwarteter Text in " + field + ": " + quoted(windows1252ToUtf8(issue.text));
+      return "unerwarteter Text in " + field + ": " + quotedCut(windows1252ToUtf8(issue.text));
     case TableLineProblem::Number:
-      return "keine Zahl in " + field + ": " + quoted(windows1252ToUtf8(issue.text));
+      return "keine Zahl in " + field + ": " + quotedCut(windows1252ToUtf8(issue.text));
+    case TableLineProblem::TooLong:
+      return tableLineTooLong(windows1252ToUtf8(issue.text));
     case TableLineProblem::Header:
       return "Kopfzeile mit anderen Spalten; sie beginnt trotzdem einen neuen Lauf";
   }
@@ -303,7 +339,7 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
     found += linesText(total.lines);
     switch (kind) {
       case DiagnosticUnknownSpecies:
-        found += " mit Baumartencode au\u00DFerhalb 1 bis 9";
+        found += " mit Baumartencode au\u00DFerhalb " + speciesCodeRange();
         break;
       case DiagnosticNonFinite:
         found += " mit nicht endlicher Biomasse";
@@ -372,8 +408,9 @@ std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagn
   int64_t n = found.count;
   switch (kind) {
     case DiagnosticUnknownSpecies:
-      return "Warnung: " + quoted(path) + ": " + linesText(n) + " mit einem Baumartencode au\u00DFerhalb 1 bis 9 " +
-             (n == 1 ? "tr\u00E4gt" : "tragen") + " nichts bei (" + firstLineText(n, found.firstLine) + ").";
+      return "Warnung: " + quoted(path) + ": " + linesText(n) + " mit einem Baumartencode au\u00DFerhalb " +
+             speciesCodeRange() + " " + (n == 1 ? "tr\u00E4gt" : "tragen") + " nichts bei (" +
+             firstLineText(n, found.firstLine) + ").";
     case DiagnosticNonFinite:
       return "Warnung: " + quoted(path) + ": " + linesText(n) + (n == 1 ? " ergibt" : " ergeben") +
              " keine endliche Biomasse (H\u00F6he oder Durchmesser 0 oder kleiner?); die Summen " +
@@ -399,7 +436,7 @@ std::string moreDiagnostics(DiagnosticKind kind, int64_t files, const std::strin
 std::string diagnosticKindName(DiagnosticKind kind) {
   switch (kind) {
     case DiagnosticUnknownSpecies:
-      return "Baumartencode au\u00DFerhalb 1 bis 9";
+      return "Baumartencode au\u00DFerhalb " + speciesCodeRange();
     case DiagnosticNonFinite:
       return "Biomasse keine endliche Zahl";
     case DiagnosticPassedOver:
@@ -524,7 +561,7 @@ std::string usageFraction() {
 }
 
 std::string usageArea() {
-  return "eine Fl\u00E4che in Hektar gr\u00F6\u00DFer als 0, mit Komma oder Punkt (z. B. 0,25 oder 0.25)";
+  return "eine Fl\u00E4che in Hektar von " + areaBoundsText() + ", mit Komma oder Punkt (z. B. 0,25 oder 0.25)";
 }
 std::string areaOptionsTogether() {
   return "--flaeche und --flaechen schlie\u00DFen einander aus: eine Fl\u00E4che f\u00FCr alle Dateien oder eine "
@@ -558,21 +595,45 @@ std::string areaProblem(const std::string& path, const AreaProblem& problem) {
     case AreaProblemKind::EmptyName:
       return where + "der Name der Fl\u00E4che fehlt.";
     case AreaProblemKind::BadArea:
-      return where + quoted(problem.text) +
-             " ist keine Fl\u00E4che in Hektar (erwartet: eine Zahl gr\u00F6\u00DFer als 0, "
-             "mit Komma oder Punkt, z. B. 0,25).";
-    case AreaProblemKind::DuplicateName:
-      return where + quoted(problem.text) + " steht schon in Zeile " + std::to_string(problem.earlierLine) +
-             "; jeder Name darf nur einmal vorkommen.";
+      return where + quotedCut(problem.text) + " ist keine Fl\u00E4che in Hektar (erwartet: eine Zahl von " +
+             areaBoundsText() + ", mit Komma oder Punkt, z. B. 0,25).";
+    case AreaProblemKind::AreaOutOfRange:
+      return where + quotedCut(problem.text) +
+             " ist keine Fl\u00E4che, die eine Probefl\u00E4che haben kann: erlaubt sind " + areaBoundsText() + ".";
+    case AreaProblemKind::TwoRows:
+      return where + "die Zeilen " + std::to_string(problem.earlierLine) + " und " + std::to_string(problem.line) +
+             " geben beide " + quoted(problem.text) +
+             " eine Fl\u00E4che (auch gleiche Werte z\u00E4hlen); jede Datei darf nur eine Zeile haben.";
+    case AreaProblemKind::Ambiguous: {
+      std::string list;
+      for (size_t i = 0; i < problem.files.size(); ++i) list += (i > 0 ? ", " : "") + quoted(problem.files[i]);
+      if (problem.count > static_cast<int64_t>(problem.files.size())) {
+        list += " und " + std::to_string(problem.count - static_cast<int64_t>(problem.files.size())) + " weitere";
+      }
+      return where + quotedCut(problem.text) + " passt zu " + filesText(problem.count) + " des Laufs (" + list +
+             "); bitte jede mit ihrem Dateinamen angeben.";
+    }
+    case AreaProblemKind::TooLong:
+      return where + "die Zeile ist " + tableLineTooLong(problem.text) + ".";
     case AreaProblemKind::NoHeader:
       return where +
              "die erste Zeile ist die Kopfzeile (z. B. \u201EDatei;Flaeche_ha\u201C), hier stehen schon "
              "Werte (" +
-             quoted(problem.text) + ").";
+             quotedCut(problem.text) + ").";
     case AreaProblemKind::NoRows:
       break;
   }
   return where + "keine Zeile mit einer Fl\u00E4che.";
+}
+std::string areaProblems(const std::string& path, const AreaTableReader& table) {
+  std::string text;
+  for (const AreaProblem& problem : table.problems()) text += (text.empty() ? "" : "\n") + areaProblem(path, problem);
+  int64_t more = table.problemCount() - static_cast<int64_t>(table.problems().size());
+  if (more > 0) {
+    text += "\n... und " + std::to_string(more) + (more == 1 ? " weiterer Fehler" : " weitere Fehler") +
+            " in der Fl\u00E4chentabelle " + quoted(path) + ".";
+  }
+  return text;
 }
 std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths) {
   std::string list;
@@ -584,10 +645,35 @@ std::string areasMissing(const std::string& tablePath, const std::vector<std::st
          "Endung, der Fl\u00E4chenname aus den ersten 10 Zeichen): " +
          list + ".";
 }
-std::string areasUnused(const std::string& tablePath, int64_t rows) {
+std::string areasUnused(const std::string& tablePath, int64_t rows, const std::vector<UnusedAreaRow>& firstRows) {
+  std::string list;
+  for (const UnusedAreaRow& row : firstRows) {
+    list += (list.empty() ? "" : ", ") + quotedCut(row.name) + " (Zeile " + std::to_string(row.line) + ")";
+  }
+  if (rows > static_cast<int64_t>(firstRows.size())) {
+    list += " und " + std::to_string(rows - static_cast<int64_t>(firstRows.size())) + " weitere";
+  }
   return "Warnung: " + std::to_string(rows) + (rows == 1 ? " Zeile" : " Zeilen") + " der Fl\u00E4chentabelle " +
-         quoted(tablePath) + " " + (rows == 1 ? "geh\u00F6rt" : "geh\u00F6ren") + " zu keiner Datei dieses Laufs und " +
-         (rows == 1 ? "bleibt" : "bleiben") + " unbenutzt.";
+         quoted(tablePath) + " " + (rows == 1 ? "nennt" : "nennen") + " keine Datei dieses Laufs und " +
+         (rows == 1 ? "bleibt" : "bleiben") + " unbenutzt: " + list + ".";
+}
+
+std::string runOutOfMemory() {
+  return "Dem Programm fehlt Arbeitsspeicher; der Lauf ist abgebrochen. Eine neu geschriebene Datei "
+         "bleibt, wie sie vor dem Lauf war. Abhilfe: mehr Speicher erlauben (ulimit -v) oder weniger Threads (-j).";
+}
+std::string runOutOfResources() {
+  return "Dem Programm fehlen Mittel des Systems (Arbeitsspeicher, Threads); es ist abgebrochen. Eine neu "
+         "geschriebene Datei bleibt, wie sie vorher war. Abhilfe: mehr erlauben (ulimit) oder weniger Threads (-j).";
+}
+std::string internalError(const std::string& what) {
+  return "Interner Fehler des Programms (" + quotedCut(what) +
+         "); es ist abgebrochen. Eine neu geschriebene Datei bleibt, wie sie vorher war. Bitte melden.";
+}
+std::string conversionOutOfMemory(const std::string& tablePath) {
+  return "Dem Programm fehlt Arbeitsspeicher; die Umwandlung von " + quoted(tablePath) +
+         " ist abgebrochen. Eine fr\u00FChere Datei unter dem Namen der CSV-Datei bleibt unver\u00E4ndert. Abhilfe: "
+         "mehr Speicher erlauben (ulimit -v).";
 }
 
 std::string windowUnavailable(const WindowFailure& failure) {
@@ -737,7 +823,16 @@ std::string usageFileName(bool dashIsStandardOutput) {
   return text;
 }
 std::string usageBadValue(const std::string& option, const std::string& accepts, const std::string& value) {
-  return option + " erwartet " + accepts + ", nicht " + quoted(value) + ".";
+  return option + " erwartet " + accepts + ", nicht " + quotedCut(value) + ".";
+}
+std::string usageOptionIgnored(const std::string& option, const std::string& action,
+                               const std::vector<std::string>& taken) {
+  return option + " gilt nicht f\u00FCr " + action + " und w\u00FCrde nicht beachtet; " + action + " nimmt dazu nur " +
+         listed(taken, " und ") + ". Bitte " + option + " weglassen.";
+}
+std::string runActionName() { return "einen Lauf \u00FCber ein Datenverzeichnis"; }
+std::string helpConversionTakes(const std::vector<std::string>& taken) {
+  return "; dazu gelten nur " + listed(taken, " und ") + ", jede andere Option ist ein Fehler im Aufruf";
 }
 std::string usageMissingValue(const std::string& option, const std::string& accepts) {
   return option + " erwartet " + accepts + "; der Wert fehlt.";
@@ -865,21 +960,63 @@ const HelpTexts& helpTexts() {
         "als CSV nach -o DATEI schreiben: Lauf, Zeile, Plot_Name, Periode, die 90 Werte und Laufzeit_s; jede "
         "Zeile, die keine ganze Ergebniszeile ist, wird mit ihrer Nummer gemeldet";
     t.plotArea =
-        "die Fl\u00E4che jeder Probefl\u00E4che in Hektar (z. B. 0,25): csv, long und der Bericht zeigen dann "
-        "t/ha (Spalten ..._t_ha, Flaeche_ha); die Ergebnistabelle (legacy) bleibt in Tonnen";
+        "die Fl\u00E4che jeder Probefl\u00E4che in Hektar (z. B. 0,25; " + areaBoundsText() +
+        "): csv, long und der Bericht zeigen dann t/ha (Spalten ..._t_ha, Flaeche_ha); die Ergebnistabelle (legacy) "
+        "bleibt in Tonnen";
     t.areas =
         "die Fl\u00E4che jeder Probefl\u00E4che aus einer Tabelle: Kopfzeile, dann je Zeile der Dateiname (oder "
         "der Name ohne Endung oder der Fl\u00E4chenname) und die Fl\u00E4che in ha; Semikolon oder Komma, UTF-8 "
-        "oder Windows-1252; jede Datei des Laufs braucht eine Zeile, sonst endet der Aufruf mit Status 2, bevor "
-        "etwas geschrieben wird";
+        "oder Windows-1252; jede Datei des Laufs braucht genau eine Zeile (ein Name, der zu mehreren Dateien passt, "
+        "ist ein Fehler), sonst endet der Aufruf mit Status 2, bevor etwas geschrieben wird";
     t.csvDialect =
-        "Form der CSV-Dateien (csv, long, --trees): standard (Vorgabe; Komma, Dezimalpunkt, f\u00FCr R und "
-        "pandas) oder semikolon (Semikolon, Dezimalkomma, UTF-8 mit BOM, nicht endliche Werte als #ZAHL!: "
+        "Form der CSV-Dateien (csv, long, --trees, --convert-table): standard (Vorgabe; Komma, Dezimalpunkt, f\u00FCr "
+        "R und pandas) oder semikolon (Semikolon, Dezimalkomma, UTF-8 mit BOM, nicht endliche Werte als #ZAHL!: "
         "deutsches Excel und LibreOffice lesen die Werte als Zahlen)";
     return t;
   }();
   return texts;
 }
+
+// Outputs by what they reach.
+std::string outputLinkLoop(OutputRole role, const std::string& path) {
+  return outputName(role) + " nennt " + quoted(path) +
+         ", doch die symbolischen Verkn\u00FCpfungen auf dem Weg dorthin f\u00FChren im Kreis oder \u00FCber zu "
+         "viele Verkn\u00FCpfungen (mehr als 40); es ist keine Datei zu erreichen. Es wurde nichts geschrieben.";
+}
+std::string outputThroughSharedLink(OutputRole role, const std::string& path, const std::string& link, bool dangling) {
+  std::string text = outputName(role) + " nennt " + quoted(path) +
+                     ", doch der Weg dorthin f\u00FChrt \u00FCber die "
+                     "symbolische Verkn\u00FCpfung " +
+                     quoted(link) + " in einem Ordner, in den alle schreiben d\u00FCrfen (Sticky-Bit, wie /tmp). ";
+  if (dangling) {
+    text +=
+        "Sie f\u00FChrt zu keiner vorhandenen Datei; durch eine Verkn\u00FCpfung in einem solchen Ordner legt "
+        "Biomasse keine neue Datei an, denn dort kann jeder Verkn\u00FCpfungen auf fremde Orte legen.";
+  } else {
+    text +=
+        "Sie geh\u00F6rt weder Ihnen noch dem Besitzer des Ordners; einer solchen Verkn\u00FCpfung folgt "
+        "Biomasse nicht (wie das System mit protected_symlinks), denn sie k\u00F6nnte die Ausgabe auf eine "
+        "fremde Datei lenken.";
+  }
+  return text + " Bitte den Pfad der Datei selbst angeben. Es wurde nichts geschrieben.";
+}
+std::string outputOntoAreaTable(OutputRole role, const std::string& path, const std::string& areasPath) {
+  return outputName(role) + " nennt " + quoted(path) + sameFileAs(path, areasPath) +
+         ", die Fl\u00E4chentabelle (--flaechen), die dieser Lauf liest; sie w\u00FCrde \u00FCberschrieben. Bitte "
+         "eine andere Datei angeben. Es wurde nichts geschrieben.";
+}
+std::string openedOutputIsInput(OutputRole role, const std::string& path, const std::string& inputPath) {
+  return "Die Ausgabe " + outputName(role) + " " + quoted(path) + " f\u00FChrt beim \u00D6ffnen zu " +
+         quoted(inputPath) +
+         ", einer Datei, die dieser Lauf liest: der Weg dorthin hat sich seit der Pr\u00FCfung ge\u00E4ndert "
+         "(eine Verkn\u00FCpfung wurde ersetzt). Es wurde nichts geschrieben.";
+}
+std::string staleTemporaryRemoved(const std::string& path) {
+  return "Hinweis: " + quoted(path) +
+         " war die Zwischendatei eines abgebrochenen Laufs (der Prozess l\u00E4uft nicht mehr) und wurde "
+         "entfernt.";
+}
+std::string staleTemporaryKind() { return "Zwischendatei eines abgebrochenen Laufs entfernt"; }
 
 namespace {
 // "5", "5 und 6", "3, 4, 7 und 8".

@@ -65,8 +65,12 @@ std::string treesInsideDataDir(const std::string& path, const std::string& dir);
 // data directory, a table onto a file there that is no table.
 std::string outputName(OutputRole role);
 std::string outputsCollide(OutputRole first, OutputRole second, const std::string& path);
-std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& dir);
-std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& dir);
+// inputPath: the entry of the data directory the output's path reaches
+// (named when it is another name than path).
+std::string outputOntoInput(OutputRole role, const std::string& path, const std::string& inputPath,
+                            const std::string& dir);
+std::string tableOntoTreeList(OutputRole role, const std::string& path, const std::string& inputPath,
+                              const std::string& dir);
 // A table of the other format at the table's path: a CSV table onto a legacy
 // table (csvOntoLegacy), or legacy rows onto a CSV table.
 std::string tableOfOtherFormat(OutputRole role, const std::string& path, bool csvOntoLegacy);
@@ -172,13 +176,20 @@ std::string areaOptionsTogether();
 std::string areasWithoutOutput();
 std::string dialectWithoutCsv();
 // The area table (--flaechen) before the run: it cannot be read, one of its
-// problems (with its line), the files of the run it has no area for (their
+// problems (with its line), all the problems the reader kept (one a line,
+// then how many more), the files of the run it has no area for (their
 // paths, the first few named), and the warning for its rows that no file of
-// the run takes.
+// the run takes (the first of them named with their lines).
 std::string areaTableUnreadable(const std::string& path, const std::string& reason);
 std::string areaProblem(const std::string& path, const AreaProblem& problem);
+std::string areaProblems(const std::string& path, const AreaTableReader& table);
 std::string areasMissing(const std::string& tablePath, const std::vector<std::string>& filePaths);
-std::string areasUnused(const std::string& tablePath, int64_t rows);
+std::string areasUnused(const std::string& tablePath, int64_t rows, const std::vector<UnusedAreaRow>& firstRows);
+// The run or the conversion of a table ran out of memory.
+std::string runOutOfMemory();
+std::string runOutOfResources();
+std::string internalError(const std::string& what);
+std::string conversionOutOfMemory(const std::string& tablePath);
 
 // The progress window cannot be opened (without the "Fehler: " prefix), and
 // the warning when its connection is lost during the run.
@@ -221,12 +232,32 @@ std::string usageOneOf(const std::vector<std::string>& words);  // "auto, window
 std::string usageWholeNumber(int64_t min, int64_t max);
 std::string usageFileName(bool dashIsStandardOutput);
 std::string usageBadValue(const std::string& option, const std::string& accepts, const std::string& value);
+// An option given to an action that would ignore it (without "Fehler im
+// Aufruf: "): the option, the action ("--convert-table", or the run's name),
+// and the options the action takes. The help's addition to --convert-table
+// naming what it takes.
+std::string usageOptionIgnored(const std::string& option, const std::string& action,
+                               const std::vector<std::string>& taken);
+std::string runActionName();
+std::string helpConversionTakes(const std::vector<std::string>& taken);
 std::string usageMissingValue(const std::string& option, const std::string& accepts);
 std::string usageRepeated(const std::string& option);
 std::string usageFlagWithValue(const std::string& option);
 std::string usageUnknownOption(const std::string& argument);
 std::string usageTooManyArguments(const std::string& dataDir, const std::vector<std::string>& extra);
 std::string usageUnreadable();
+
+// Outputs by what they reach (run/output_check.h): usage errors of an
+// output that leads through a loop of links or through
+// a link in a shared sticky folder that is not followed, or that is the area
+// table; the error of an output that, once opened, reached an input (a link
+// changed since the check); and the note of a stale temporary file removed.
+std::string outputLinkLoop(OutputRole role, const std::string& path);
+std::string outputThroughSharedLink(OutputRole role, const std::string& path, const std::string& link, bool dangling);
+std::string outputOntoAreaTable(OutputRole role, const std::string& path, const std::string& areasPath);
+std::string openedOutputIsInput(OutputRole role, const std::string& path, const std::string& inputPath);
+std::string staleTemporaryRemoved(const std::string& path);
+std::string staleTemporaryKind();
 
 // A gap between a plot's periods (run/period_gaps.h): the warning naming the
 // periods missing (ascending) and the first counted line after the first gap,

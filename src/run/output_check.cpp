@@ -1,10 +1,10 @@
 #include "run/output_check.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "output/table_header.h"
-#include "platform/path_text.h"
 #include "run/messages.h"
 
 namespace biomasse {
@@ -13,20 +13,19 @@ namespace {
 
 bool isTableRole(OutputRole role) { return role == OutputRole::Table || role == OutputRole::DefaultTable; }
 
-// What tells two outputs apart: the identity of a file that is there, the
-// normal path of one that is not.
+// What tells two outputs apart: the identity of what is there, or for a
+// name not there yet its folder's identity and the name.
 struct OutputKey {
-  FileIdentity identity;  // known: the file exists
-  std::string normalPath;
+  OutputPlace place;
   bool operator==(const OutputKey& other) const {
-    return identity.known || other.identity.known ? identity == other.identity : normalPath == other.normalPath;
+    const OutputPlace& a = place;
+    const OutputPlace& b = other.place;
+    if (a.kind == OutputKind::New || b.kind == OutputKind::New) {
+      return a.kind == b.kind && a.folder.known && a.folder == b.folder && a.name == b.name;
+    }
+    return a.identity.known && a.identity == b.identity;
   }
 };
-
-bool exists(const EntryInfo& info) {
-  return info.identity.known && (info.kind == EntryKind::RegularFile || info.kind == EntryKind::Unreadable ||
-                                 info.kind == EntryKind::Directory);
-}
 
 // What the file at path starts as: Empty, one of this program's tables, or
 // None. A file that cannot be read counts as empty (opening it to write says
@@ -65,6 +64,40 @@ bool ofOtherFormat(TableFormat format, Found found) {
   return format == TableFormat::Legacy ? found == Found::Csv : found == Found::Legacy;
 }
 
+const InputFile* inputWith(const std::vector<InputFile>& inputs, const FileIdentity& identity) {
+  if (!identity.known) return nullptr;
+  for (const InputFile& input : inputs) {
+    if (input.identity.known && input.identity == identity) return &input;
+  }
+  return nullptr;
+}
+
+// An input with that identity other than the entry at path.
+const InputFile* otherEntryWith(const std::vector<InputFile>& inputs, const FileIdentity& identity,
+                                const std::string& path) {
+  for (const InputFile& input : inputs) {
+    if (input.identity.known && input.identity == identity && input.path != path) return &input;
+  }
+  return nullptr;
+}
+
+// Why an output cannot be written whatever the other outputs are, or "".
+std::string refusalOf(const OutputFile& output, const OutputPlace& place) {
+  switch (place.kind) {
+    case OutputKind::Loop:
+      return messages::outputLinkLoop(output.role, output.path);
+    case OutputKind::SharedLink:
+      return messages::outputThroughSharedLink(output.role, output.path, place.link, place.dangling);
+    case OutputKind::Directory:  // opening it says so, before the table is touched
+    case OutputKind::File:
+    case OutputKind::New:
+    case OutputKind::Special:
+    case OutputKind::Unreachable:
+      break;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 std::vector<OutputFile> outputFilesOf(const RunOptions& options, const std::string& tablePath) {
@@ -80,45 +113,85 @@ std::vector<OutputFile> outputFilesOf(const RunOptions& options, const std::stri
   return outputs;
 }
 
-std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::vector<OutputFile>& outputs) {
-  const EntryInfo dataDirInfo = fs.inspect(dataDir);
-  const FileIdentity dataDirIdentity = dataDirInfo.kind == EntryKind::Directory ? dataDirInfo.identity : FileIdentity{};
-  const FileIdentity defaultTable = fs.inspect(fs.joinPath(dataDir, ResultFileName)).identity;
+FileIdentity checkedIdentity(FileSystem& fs, const std::string& path) {
+  OutputPlace place = fs.locateOutput(path);
+  return place.kind == OutputKind::File ? place.identity : FileIdentity{};
+}
+
+std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::vector<InputFile>& inputs,
+                         const std::vector<OutputFile>& outputs) {
+  const std::string defaultTablePath = dataDir.empty() ? std::string() : fs.joinPath(dataDir, ResultFileName);
+  const FileIdentity defaultTable = dataDir.empty() ? FileIdentity{} : fs.inspect(defaultTablePath).identity;
+  // The table --convert-table reads is an input like any other.
+  std::vector<InputFile> allInputs = inputs;
+  for (const OutputFile& output : outputs) {
+    if (output.role != OutputRole::ConvertedTable) continue;
+    EntryInfo info = fs.inspect(output.path);
+    if (info.identity.known) allInputs.push_back({output.path, info.identity, InputKind::ConvertedTable});
+  }
   std::vector<std::pair<const OutputFile*, OutputKey>> checked;
   std::optional<bool> tableMayBeInput;  // the table's verdict, which its description shares
   for (const OutputFile& output : outputs) {
-    if (output.path == "-") continue;
-    EntryInfo info = fs.inspect(output.path);
-    if (info.kind == EntryKind::Other) continue;  // a device or FIFO: nothing there to destroy
-    OutputKey key{exists(info) ? info.identity : FileIdentity{}, fs.normalPath(output.path)};
+    if (output.role == OutputRole::ConvertedTable) continue;
+    OutputKey key{fs.locateOutput(output.path)};
+    if (std::string refusal = refusalOf(output, key.place); !refusal.empty()) return refusal;
+    // A device, FIFO or terminal: nothing there to destroy. A way that
+    // cannot be followed: opening it says why.
+    if (key.place.kind == OutputKind::Special || key.place.kind == OutputKind::Unreachable) continue;
     for (const auto& [earlier, earlierKey] : checked) {
       if (earlierKey == key) return messages::outputsCollide(earlier->role, output.role, output.path);
     }
     checked.push_back({&output, key});
-    bool isInput = false;
-    if (key.identity.known && dataDirIdentity.known) {
-      FileIdentity parent = fs.inspect(parentDirectory(key.normalPath)).identity;
-      isInput = parent.known && parent == dataDirIdentity;
+    const InputFile* input = key.place.kind == OutputKind::File ? inputWith(allInputs, key.place.identity) : nullptr;
+    if (input && input->kind == InputKind::ConvertedTable) {
+      return messages::outputsCollide(OutputRole::ConvertedTable, output.role, output.path);
     }
+    if (input && input->kind == InputKind::AreaTable) {
+      return messages::outputOntoAreaTable(output.role, output.path, input->path);
+    }
+    const bool isInput = input != nullptr;
     if (isTableRole(output.role)) {
+      // The default table is the table whatever it holds (a run cut short
+      // may have left it anywhere), unless it is a second name of another
+      // entry (a link to a tree list): then it is that file. Another table
+      // must be a table already.
+      const InputFile* other = isInput ? otherEntryWith(allInputs, key.place.identity, defaultTablePath) : nullptr;
+      const bool theDefaultTable = (output.role == OutputRole::DefaultTable || key.place.identity == defaultTable) &&
+                                   other == nullptr;
       // The default table is read by nothing here: only -o can be a CSV table.
-      bool named = output.role == OutputRole::Table && info.kind == EntryKind::RegularFile;
-      Found found = named ? foundAt(fs, output.path) : Found::Empty;
+      bool named = key.place.kind == OutputKind::File && (output.role == OutputRole::Table || !theDefaultTable);
+      // Standard output is read back by the input's name: onto an empty file
+      // (one the shell has just created) or a table it may go, onto a tree
+      // list not.
+      Found found = !named               ? Found::Empty
+                    : output.path != "-" ? foundAt(fs, output.path)
+                    : isInput            ? foundAt(fs, input->path)
+                                         : Found::None;
       if (ofOtherFormat(output.format, found)) {
         return messages::tableOfOtherFormat(output.role, output.path, output.format != TableFormat::Legacy);
       }
-      // The default table is the table whatever it holds (a run cut short
-      // may have left it anywhere); another one must be a table already.
-      tableMayBeInput = !isInput || output.role == OutputRole::DefaultTable || key.identity == defaultTable ||
-                        found != Found::None;
-      if (!*tableMayBeInput) return messages::tableOntoTreeList(output.role, output.path, dataDir);
+      tableMayBeInput = !isInput || theDefaultTable || found != Found::None;
+      if (!*tableMayBeInput) {
+        return messages::tableOntoTreeList(output.role, output.path, (other ? other : input)->path, dataDir);
+      }
       continue;
     }
     if (!isInput) continue;
     if (output.role == OutputRole::Description && tableMayBeInput.value_or(true)) continue;
     // A per-tree file of an earlier run is no input either.
     if (output.role == OutputRole::Trees && isEmptyOrTable(fs, output.path)) continue;
-    return messages::outputOntoInput(output.role, output.path, dataDir);
+    return messages::outputOntoInput(output.role, output.path, input->path, dataDir);
+  }
+  return std::string();
+}
+
+std::string checkOpenedOutputs(const std::vector<InputFile>& inputs, const std::vector<FileIdentity>& passed,
+                               const std::vector<OpenedOutput>& outputs) {
+  for (const OpenedOutput& output : outputs) {
+    if (!output.opened.known || std::find(passed.begin(), passed.end(), output.opened) != passed.end()) continue;
+    if (const InputFile* input = inputWith(inputs, output.opened)) {
+      return messages::openedOutputIsInput(output.role, output.path, input->path);
+    }
   }
   return std::string();
 }

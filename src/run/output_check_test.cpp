@@ -39,6 +39,16 @@ void addFiles(FakeFileSystem& fs) {
   fs.addEntry("/dev/null", EntryKind::Other);
 }
 
+// The data directory's entries as the run's listing finds them.
+std::vector<InputFile> dataDirInputs(FakeFileSystem& fs) {
+  std::vector<std::string> names;
+  std::string error;
+  EXPECT_TRUE(fs.listDirectory("Data", &names, &error));
+  std::vector<InputFile> inputs;
+  for (const std::string& name : names) inputs.push_back({"Data/" + name, fs.inspect("Data/" + name).identity});
+  return inputs;
+}
+
 struct Case {
   const char* name;
   std::function<void(RunOptions&)> options;
@@ -179,7 +189,7 @@ TEST(OutputCheck, EveryCollisionIsRefusedAndOnlyThose) {
     RunOptions options;
     c.options(options);
     std::string table = options.outputPath.empty() ? "Data/Zdatei_schreiben.txt" : options.outputPath;
-    std::string refusal = checkOutputs(fs, "Data", outputFilesOf(options, table));
+    std::string refusal = checkOutputs(fs, "Data", dataDirInputs(fs), outputFilesOf(options, table));
     if (c.named.empty()) {
       EXPECT_EQ(refusal, "");
       continue;
@@ -226,6 +236,44 @@ TEST(OutputCheck, ARefusedRunIsAUsageErrorAndWritesNothing) {
       EXPECT_FALSE(fs.exists(created)) << created;
     }
     EXPECT_TRUE(fs.opened().size() <= 1) << "read the data directory's files";  // the table's first bytes at most
+  }
+}
+
+// A link put in an output's place between the check and the open (here: the
+// check finds nothing there, the open a second name of a tree list): caught
+// once the outputs are open, before their first byte, for a replaced output
+// and for the appended table alike.
+TEST(OutputCheck, AnOutputThatReachesAnInputOnlyWhenOpenedEndsTheRunBeforeItsFirstByte) {
+  struct Swap {
+    const char* name;
+    std::function<void(RunOptions&)> options;
+    std::string swapped;
+  };
+  for (const Swap& swap : {Swap{"log", [](RunOptions& o) { o.logPath = "out/l.txt"; }, "out/l.txt"},
+                           Swap{"table", [](RunOptions& o) { o.outputPath = "out/t.txt"; }, "out/t.txt"}}) {
+    SCOPED_TRACE(swap.name);
+    FakeFileSystem fs;
+    addFiles(fs);
+    OutputPlace nothing;
+    nothing.kind = OutputKind::New;
+    nothing.folder = FileIdentity{9, 9, true};
+    nothing.name = "neu";
+    fs.places[swap.swapped] = nothing;
+    fs.addLink(swap.swapped, "Data/Plot_1.txt");
+    FakeClock clock;
+    FakeInterrupts interrupts;
+    SilentDisplay display;
+    RunOptions options;
+    options.jobs = 1;
+    swap.options(options);
+    RunSummary summary;
+    RunStatus status = runBatch(options, RunSystem{fs, clock, interrupts}, display, &summary);
+    EXPECT_EQ(status.exitStatus, 1);
+    EXPECT_NE(status.message.find("seit der Pr\u00FCfung"), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find("Data/Plot_1.txt"), std::string::npos) << status.message;
+    EXPECT_EQ(fs.contents(swap.swapped), TreeList) << "not one byte written";
+    EXPECT_EQ(fs.appends(), 0);
+    EXPECT_TRUE(fs.opened().empty()) << "no tree list read";
   }
 }
 

@@ -1,6 +1,8 @@
 #include "run/run_areas.h"
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "input/area_table.h"
 #include "output/result_table.h"
@@ -12,20 +14,23 @@ namespace biomasse {
 
 namespace {
 
-// The whole file; false with *error set (a file that is none: notRegularFile).
-bool readWholeFile(FileSystem& fs, const std::string& path, std::string* bytes, std::string* error) {
+// The file's bytes handed to take in pieces, so that memory stays bounded
+// whatever the file's size; false with *error set (a file that is none:
+// notRegularFile).
+template <typename Take>
+bool readInPieces(FileSystem& fs, const std::string& path, Take&& take, std::string* error) {
   FailureKind kind = FailureKind::File;  // any failure ends the run
   std::unique_ptr<ReadableFile> file = fs.openForReading(path, error, &kind);
   if (!file) {
     if (error->empty()) *error = messages::notRegularFile();
     return false;
   }
-  char buffer[16 * 1024];
+  std::vector<char> buffer(256 * 1024);
   for (;;) {
-    int64_t n = file->read(buffer, sizeof buffer, error, &kind);
+    int64_t n = file->read(buffer.data(), buffer.size(), error, &kind);
     if (n < 0) return false;
     if (n == 0) return true;
-    bytes->append(buffer, static_cast<size_t>(n));
+    take(std::string_view(buffer.data(), static_cast<size_t>(n)));
   }
 }
 
@@ -34,38 +39,35 @@ bool readWholeFile(FileSystem& fs, const std::string& path, std::string* bytes, 
 RunStatus RunAreas::assign(const std::vector<InputEntry>& files) {
   areas_.clear();
   unused_ = 0;
+  unusedRows_.clear();
   if (options_.areasPath.empty()) return RunStatus{};
-  std::string bytes, error;
-  if (!readWholeFile(fs_, options_.areasPath, &bytes, &error)) {
-    return RunStatus::input(messages::areaTableUnreadable(options_.areasPath, error));
-  }
-  std::vector<AreaProblem> problems;
-  AreaTable table = parseAreaTable(bytes, &problems);
-  if (!problems.empty()) {
-    std::string text;
-    for (const AreaProblem& problem : problems) {
-      text += (text.empty() ? "" : "\n") + messages::areaProblem(options_.areasPath, problem);
-    }
-    return RunStatus::inputOfCall(text);
-  }
   std::vector<std::string> fileNames, plotNames;
   for (const InputEntry& file : files) {
     fileNames.push_back(csvFileName(file.name));
     plotNames.push_back(csvPlotName(plotNameOf(file.name)));
   }
-  AreaAssignment assignment = assignAreas(table, fileNames, plotNames);
+  AreaTableReader table(fileNames, plotNames);
+  std::string error;
+  if (!readInPieces(
+          fs_, options_.areasPath, [&](std::string_view piece) { table.add(piece); }, &error)) {
+    return RunStatus::input(messages::areaTableUnreadable(options_.areasPath, error));
+  }
+  table.finish();
+  if (table.problemCount() > 0) return RunStatus::inputOfCall(messages::areaProblems(options_.areasPath, table));
+  const AreaAssignment& assignment = table.assignment();
   std::vector<std::string> missing;
   for (size_t index : assignment.missing) {
     if (needsArea(files[index].path)) missing.push_back(files[index].path);
   }
   if (!missing.empty()) return RunStatus::inputOfCall(messages::areasMissing(options_.areasPath, missing));
-  areas_ = std::move(assignment.areaHa);
+  areas_ = assignment.areaHa;
   unused_ = assignment.unused;
+  unusedRows_ = assignment.unusedRows;
   return RunStatus{};
 }
 
 void RunAreas::warnOfUnusedRows(RunNotices& notices) const {
-  if (unused_ > 0) notices.warn(messages::areasUnused(options_.areasPath, unused_));
+  if (unused_ > 0) notices.warn(messages::areasUnused(options_.areasPath, unused_, unusedRows_));
 }
 
 PlotTonnes RunAreas::reportValues(size_t i, const PlotTonnes& tonnes) const {

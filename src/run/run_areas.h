@@ -1,6 +1,7 @@
 // The plots' areas of a run: one area for every file (--flaeche), or the
-// area table (--flaechen) read, checked and matched to the files the run
-// takes (input/area_table.h), before any output is created.
+// area table (--flaechen) read in pieces, checked and matched to the files
+// the run takes (input/area_table.h), before any output is created; memory
+// grows with the run's files, not with the table.
 //
 // RunAreas owns the table's areas by file; the files are the one selection
 // of the run's inputs (input_selection.h), never a listing of its own. Every
@@ -11,14 +12,16 @@
 // left: only such a file gets values per hectare; a file the table does not
 // name is read once to tell.
 //
-// Called by the run's thread only: assign() once, then areaOf() (also from
-// the workers, which only read) and warnOfUnusedRows().
+// Called by the run's thread only: assign() (again when the files are
+// chosen again), then areaOf() (also from the workers, which only read) and
+// warnOfUnusedRows().
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "input/area_table.h"
 #include "output/report_figures.h"
 #include "platform/file_system.h"
 #include "run/batch.h"
@@ -52,8 +55,9 @@ class RunAreas {
 
   FileSystem& fs_;
   const RunOptions& options_;
-  std::vector<double> areas_;  // --flaechen: per file of the selection
-  int64_t unused_ = 0;         // --flaechen: rows that no file takes
+  std::vector<double> areas_;              // --flaechen: per file of the selection
+  int64_t unused_ = 0;                     // --flaechen: rows that no file takes
+  std::vector<UnusedAreaRow> unusedRows_;  // --flaechen: the first of them
 };
 
 }  // namespace biomasse

@@ -126,7 +126,8 @@ TEST(RunAreas, TheTablesProblemsUnreadableTableAndUnusedRows) {
   areas.warnOfUnusedRows(notices);
   EXPECT_EQ(display.messages,
             std::vector<std::string>{"Warnung: 1 Zeile der Fl\u00E4chentabelle \u201Eflaechen.csv\u201C "
-                                     "geh\u00F6rt zu keiner Datei dieses Laufs und bleibt unbenutzt."});
+                                     "nennt keine Datei dieses Laufs und bleibt unbenutzt: \u201EPlot_2\u201C "
+                                     "(Zeile 3)."});
   EXPECT_EQ(summary.warnings, 1);
 }
 

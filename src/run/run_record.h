@@ -37,6 +37,12 @@ class RunRecord {
 
   // The log's and the report's temporary files.
   RunStatus create(FileSystem& fs);
+  // What their commits would replace (AtomicFile::target; unknown: nothing
+  // there, or no such output).
+  FileIdentity logTarget() const { return log_ ? log_->target() : FileIdentity{}; }
+  FileIdentity reportTarget() const { return reportFile_ ? reportFile_->target() : FileIdentity{}; }
+  // A note of the log and the report (a stale temporary file removed).
+  void note(const std::string& path, const std::string& kind) { report_.notes.push_back({path, kind, 0, 0}); }
 
   // The run starts taking its files, at the clock's local time.
   void started(Clock& clock);

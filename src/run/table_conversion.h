@@ -2,9 +2,12 @@
 // the earlier program's, all its runs) read into the CSV of
 // output/result_table_csv.h.
 //
-// The CSV is written through an AtomicFile and committed only when the
-// whole table was read and written: on failure the file at the path stays as
-// it was. "-" writes to standard output. Every line of the table not taken
+// The CSV, in the dialect asked for (csv_text.h), is written through an
+// AtomicFile and committed only when the whole table was read and written:
+// on failure the file at the path stays as it was and no temporary file is
+// left, out of memory included. "-" writes to standard output once a first
+// reading has found the table good. Memory stays bounded whatever the
+// table's size (result_table_reader.h). Every line of the table not taken
 // is a warning (the first DiagnosticLinesShown, then their count); a table
 // without a single header line is no result table and fails the conversion.
 // warn receives each warning line (UTF-8) in order. An output that is the
@@ -15,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "output/csv_text.h"
 #include "platform/file_system.h"
 #include "run/batch.h"
 
@@ -27,6 +31,7 @@ struct ConversionSummary {
 };
 
 RunStatus convertResultTable(FileSystem& fs, const std::string& tablePath, const std::string& outputPath,
-                             const std::function<void(const std::string&)>& warn, ConversionSummary* summary);
+                             CsvDialect dialect, const std::function<void(const std::string&)>& warn,
+                             ConversionSummary* summary);
 
 }  // namespace biomasse

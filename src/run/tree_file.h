@@ -37,6 +37,8 @@ class TreeFile {
 
   // Creates the temporary file; nothing is in place yet.
   RunStatus create();
+  // What its commit would replace (unknown: nothing there, or no per-tree file).
+  FileIdentity target() const { return file_ ? file_->target() : FileIdentity{}; }
   // The header row.
   RunStatus begin();
   // Before file `path` is taken: its rows from a second reading when the

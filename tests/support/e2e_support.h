@@ -15,6 +15,20 @@ namespace e2e {
 
 using namespace testsupport;
 
+// Whether the program under test is built with AddressSanitizer, whose
+// shadow memory cannot be had under an address-space limit (ulimit -v).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ProgramHasAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ProgramHasAddressSanitizer = true;
+#else
+constexpr bool ProgramHasAddressSanitizer = false;
+#endif
+#else
+constexpr bool ProgramHasAddressSanitizer = false;
+#endif
+
 struct RunResult {
   int exitStatus = -1;  // the exit status, or 128 + signal number
   std::string out;      // standard output

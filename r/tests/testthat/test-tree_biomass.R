@@ -12,12 +12,13 @@ test_that("single trees are vectorised, recycled, and NA with one warning where 
       invokeRestart("muffleWarning")
     })
   expect_length(warnings, 1)
-  expect_match(warnings, "3 B\u00e4ume ohne g\u00fcltige Baumartengruppe")
+  expect_match(warnings, "3 B\u00e4ume ohne g\u00fcltige Baumartengruppe (1 bis 9)", fixed = TRUE)
   expect_match(warnings, "3 B\u00e4ume mit fehlender")
   expect_identical(is.na(odd$Ag_kg), c(FALSE, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE))
   expect_identical(odd$Ag_kg[1], trees$Ag_kg[1])
 
   expect_error(tree_biomass(1:3, c(30, 31), 25), "gleich lang")
+  expect_error(tree_biomass("Fichte", 30, 25), "Baumartengruppen 1 bis 9")
   expect_equal(nrow(tree_biomass(integer(), numeric(), numeric())), 0)
 })
 

@@ -23,6 +23,7 @@
 #include "display/picture_header.h"
 #include "display/window_display.h"
 #include "display/window_layout.h"
+#include "display/window_thread.h"
 #include "platform/system.h"
 #include "platform/win32/console.h"
 #include "platform/win32/wide_text.h"
@@ -172,10 +173,9 @@ struct Canvas {
   }
 };
 
-class Win32WindowDisplay : public Display {
+class Win32WindowDisplay : public WindowThreadDisplay {
  public:
-  explicit Win32WindowDisplay(const DisplayOptions& options)
-      : quiet_(options.quiet), closeWhenDone_(options.closeWhenDone), texts_(options.texts) {}
+  explicit Win32WindowDisplay(const DisplayOptions& options) : WindowThreadDisplay(options) {}
 
   ~Win32WindowDisplay() override {
     if (!thread_.joinable()) return;
@@ -187,42 +187,6 @@ class Win32WindowDisplay : public Display {
     }
     if (window) PostMessageW(window, QuitMessage, 0, 0);
     thread_.join();
-  }
-
-  // Starts the window thread and waits until the window is open or has failed.
-  bool open(WindowFailure* failure) {
-    std::future<std::optional<WindowFailure>> result = opened_.get_future();
-    std::vector<std::string> backgrounds = backgroundImageCandidates(startDirectory());
-    try {
-      thread_ = std::thread([this, backgrounds] { windowThread(backgrounds); });
-    } catch (const std::system_error& e) {
-      *failure = {WindowProblem::NoThread, e.what()};
-      return false;
-    }
-    std::optional<WindowFailure> problem = result.get();
-    if (problem) *failure = *problem;
-    return !problem;
-  }
-
-  void showStart(const std::string& workingDirectory) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    screen_.stage = Stage::Start;
-    screen_.workingDirectory = workingDirectory;
-    ++version_;
-  }
-
-  void showPass(const PassScreen& pass) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    screen_.stage = Stage::Pass;
-    screen_.pass = pass;
-    screen_.passShown = true;
-    ++version_;
-  }
-
-  int frameIntervalMs() const override { return static_cast<int>(FrameMs); }
-
-  void showMessage(const std::string& text) override {
-    if (!quiet_) printLine(text);
   }
 
   // Without a console (started by a double-click) an error comes as a
@@ -242,21 +206,6 @@ class Win32WindowDisplay : public Display {
   }
 
   void consoleReleased() { consoleReleased_ = true; }
-
-  void showFinished(const EndScreen& end) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      screen_.stage = Stage::Finished;
-      screen_.end = end;
-      ++version_;
-    }
-    if (!quiet_) printLine(end.summary);
-  }
-
-  void waitForClose() override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return closeRequested_ || threadEnded_ || (closeWhenDone_ && finishedShown_); });
-  }
 
  private:
   static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -302,12 +251,6 @@ class Win32WindowDisplay : public Display {
     }
   }
 
-  void requestClose() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closeRequested_ = true;
-    changed_.notify_all();
-  }
-
   // Draws the newest screen if it changed since the last frame.
   void frame(HWND window) {
     Screen screen;
@@ -323,11 +266,7 @@ class Win32WindowDisplay : public Display {
       ReleaseDC(window, dc);
     }
     ValidateRect(window, nullptr);
-    if (screen.stage == Stage::Finished) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      finishedShown_ = true;
-      changed_.notify_all();
-    }
+    if (screen.stage == Stage::Finished) finishedDrawn();
   }
 
   // Why the window is not on the screen, if it is not.
@@ -375,12 +314,15 @@ class Win32WindowDisplay : public Display {
     return std::nullopt;
   }
 
-  void windowThread(const std::vector<std::string>& backgrounds) {
+  void windowThread(const std::vector<std::string>& backgrounds) override {
     {
       GdiplusSession gdiplus;
       std::optional<WindowFailure> problem = gdiplus.started() ? createWindow(backgrounds)
                                                                : WindowFailure{WindowProblem::Library, "GDI+"};
-      opened_.set_value(problem);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reportOpened(problem);
+      }
       if (!problem) {
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -390,30 +332,17 @@ class Win32WindowDisplay : public Display {
       }
       canvas_.close();
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    window_ = nullptr;
-    threadEnded_ = true;
-    changed_.notify_all();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      window_ = nullptr;
+    }
+    ended();
   }
 
-  const bool quiet_;
-  const bool closeWhenDone_;
-  const DisplayTexts texts_;
   bool consoleReleased_ = false;  // the run's thread only
-  std::thread thread_;
-  std::promise<std::optional<WindowFailure>> opened_;  // why the window did not open, if it did not
-  Canvas canvas_;                                      // window thread only
-  uint64_t drawnVersion_ = 0;                          // window thread only
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  HWND window_ = nullptr;        // guarded by mutex_
-  Screen screen_;                // guarded by mutex_
-  uint64_t version_ = 1;         // guarded by mutex_; counts changes of screen_
-  bool quit_ = false;            // guarded by mutex_
-  bool closeRequested_ = false;  // guarded by mutex_
-  bool finishedShown_ = false;   // guarded by mutex_; the end screen is on the screen
-  bool threadEnded_ = false;     // guarded by mutex_
+  Canvas canvas_;                 // window thread only
+  uint64_t drawnVersion_ = 0;     // window thread only
+  HWND window_ = nullptr;         // guarded by mutex_
 };
 
 }  // namespace

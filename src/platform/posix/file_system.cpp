@@ -4,6 +4,7 @@
 // device or FIFO at the path written directly instead).
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +13,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/path_text.h"
+#include "platform/posix/path_walk.h"
 #include "platform/posix/posix.h"
 #include "platform/system.h"
 
@@ -119,6 +122,18 @@ bool syncDirectoryOf(const std::string& path, std::string* error) {
   return ok;
 }
 
+// The same for a folder held by a descriptor (O_PATH will do).
+bool syncFolder(int folder, std::string* error) {
+  int dir = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    *error = systemReason(errno);
+    return false;
+  }
+  bool ok = syncDescriptor(dir, error);
+  ::close(dir);
+  return ok;
+}
+
 class PosixReadableFile : public ReadableFile {
  public:
   explicit PosixReadableFile(int fd) : fd_(fd) {}
@@ -143,8 +158,9 @@ class PosixReadableFile : public ReadableFile {
 
 class PosixAppendTarget : public AppendTarget {
  public:
-  PosixAppendTarget(int fd, std::string path, bool readable, bool created)
-      : fd_(fd), path_(std::move(path)), readable_(readable), created_(created) {
+  // folder: a descriptor of the folder the file was created in, owned (-1: none)
+  PosixAppendTarget(int fd, std::string path, bool readable, bool created, int folder = -1)
+      : fd_(fd), path_(std::move(path)), readable_(readable), created_(created), folder_(folder) {
     struct stat st;
     if (fstat(fd_, &st) == 0) {
       identity_ = identityOf(st);
@@ -153,6 +169,7 @@ class PosixAppendTarget : public AppendTarget {
   }
   ~PosixAppendTarget() override {
     if (fd_ > 2) ::close(fd_);
+    if (folder_ >= 0) ::close(folder_);
   }
   PosixAppendTarget(const PosixAppendTarget&) = delete;
   PosixAppendTarget& operator=(const PosixAppendTarget&) = delete;
@@ -225,8 +242,8 @@ class PosixAppendTarget : public AppendTarget {
     if (!regular_ || fd_ < 0) return true;
     if (!syncDescriptor(fd_, error)) return false;
     if (!created_) return true;
-    // The new file's name must be durable too.
-    return syncDirectoryOf(path_, error);
+    // The new file's name must be durable too, in the folder it was made in.
+    return folder_ >= 0 ? syncFolder(folder_, error) : syncDirectoryOf(path_, error);
   }
 
   bool close(std::string* error) override {
@@ -251,6 +268,7 @@ class PosixAppendTarget : public AppendTarget {
   std::string path_;
   bool readable_;  // opened for reading too, so that lastByte can look
   bool created_;
+  int folder_;
   bool regular_ = false;
   FileIdentity identity_;
   EarlyWriteBack writeBack_;
@@ -259,18 +277,32 @@ class PosixAppendTarget : public AppendTarget {
 // The file a new one replaces hands on its permission bits, and its owner
 // and group where this process may set them (root may; others may set a
 // group they belong to); the owner first, since a change of owner clears
-// the set-user-ID bit. Nothing there: the new file keeps what the umask gave.
-bool takeOverAttributes(int fd, const std::string& path, std::string* error) {
-  struct stat old;
-  if (stat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return true;
+// the set-user-ID bit. Done when the temporary file is created, before its
+// first byte: while the group is not the old one, without the group's bits,
+// so that nobody reads it who could not read the old file; and again when it
+// is complete.
+bool takeOverAttributes(int fd, const struct stat& old, bool complete, std::string* error) {
   struct stat now;
-  if (fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+  if (fstat(fd, &now) != 0) {
+    *error = systemReason(errno);
+    return false;
+  }
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
     if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
       // Not allowed (another user's file, a group this user is not in):
       // the new file stays this user's, as any program's new file would.
     }
+    if (fstat(fd, &now) != 0) {
+      *error = systemReason(errno);
+      return false;
+    }
   }
-  if (fchmod(fd, old.st_mode & 07777) != 0) {
+  mode_t mode = old.st_mode & 07777;
+  if (!complete) {
+    mode &= 0777;
+    if (now.st_gid != old.st_gid) mode &= ~static_cast<mode_t>(0070);
+  }
+  if (fchmod(fd, mode) != 0) {
     *error = systemReason(errno);
     return false;
   }
@@ -279,12 +311,22 @@ bool takeOverAttributes(int fd, const std::string& path, std::string* error) {
 
 class PosixAtomicFile : public AtomicFile {
  public:
-  // temporary empty: fd is the device or FIFO at path itself.
-  PosixAtomicFile(int fd, std::string path, std::string temporary)
-      : fd_(fd), path_(std::move(path)), temporary_(std::move(temporary)) {}
+  // A device or FIFO at the path, written directly.
+  PosixAtomicFile(int fd, FileIdentity device) : fd_(fd), target_(device) {}
+  // A temporary file in folder (a descriptor, owned) that commit() renames
+  // to name; old: the attributes it takes over, if any.
+  PosixAtomicFile(int fd, int folder, std::string name, std::string temporary, FileIdentity replaced,
+                  std::optional<struct stat> old)
+      : fd_(fd),
+        folder_(folder),
+        name_(std::move(name)),
+        temporary_(std::move(temporary)),
+        target_(replaced),
+        old_(old) {}
   ~PosixAtomicFile() override {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !isDirect()) ::unlink(temporary_.c_str());
+    if (!committed_ && !isDirect()) ::unlinkat(folder_, temporary_.c_str(), 0);
+    if (folder_ >= 0) ::close(folder_);
   }
   PosixAtomicFile(const PosixAtomicFile&) = delete;
   PosixAtomicFile& operator=(const PosixAtomicFile&) = delete;
@@ -299,7 +341,7 @@ class PosixAtomicFile : public AtomicFile {
   bool prepare(std::string* error) override {
     if (prepared_) return true;
     if (fd_ < 0) return false;
-    bool ok = isDirect() || takeOverAttributes(fd_, path_, error);
+    bool ok = isDirect() || !old_ || takeOverAttributes(fd_, *old_, true, error);
     ok = ok && syncDescriptor(fd_, error);
     int fd = fd_;
     fd_ = -1;
@@ -317,13 +359,13 @@ class PosixAtomicFile : public AtomicFile {
       committed_ = true;
       return true;
     }
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
       *error = systemReason(errno);
       return false;
     }
     committed_ = true;
     // The new name durable too; the file is in place either way.
-    return syncDirectoryOf(path_, error);
+    return syncFolder(folder_, error);
   }
 
   bool isDirect() const override { return temporary_.empty(); }
@@ -332,22 +374,67 @@ class PosixAtomicFile : public AtomicFile {
     if (isDirect()) return true;
     struct stat st;
     // Only a file this one would replace: never a device put there meanwhile.
-    if (lstat(path_.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return true;
-    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+    if (fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      return true;
+    if (::unlinkat(folder_, name_.c_str(), 0) != 0 && errno != ENOENT) {
       *error = systemReason(errno);
       return false;
     }
     return true;
   }
 
+  FileIdentity target() const override { return target_; }
+
  private:
   int fd_;
-  std::string path_;
+  int folder_ = -1;
+  std::string name_;
   std::string temporary_;
+  FileIdentity target_;
+  std::optional<struct stat> old_;
   bool prepared_ = false;  // durable and closed
   bool committed_ = false;
   EarlyWriteBack writeBack_;
 };
+
+// Why a place found by walkOutputPath cannot be written to, as errno.
+int refusalOf(const OutputPlace& place) {
+  switch (place.kind) {
+    case OutputKind::Directory:
+      return EISDIR;
+    case OutputKind::Loop:
+      return ELOOP;
+    case OutputKind::SharedLink:
+      return EACCES;
+    case OutputKind::File:
+    case OutputKind::New:
+    case OutputKind::Special:
+    case OutputKind::Unreachable:
+      break;
+  }
+  return 0;
+}
+
+// Whether name is one of this program's temporary files for entry
+// (ENTRY.tmp-PID-N); *pid set to its writer's process.
+bool isTemporaryOf(std::string_view name, std::string_view entry, long* pid) {
+  constexpr std::string_view Marker = ".tmp-";
+  if (name.size() <= entry.size() + Marker.size() || name.substr(0, entry.size()) != entry ||
+      name.substr(entry.size(), Marker.size()) != Marker) {
+    return false;
+  }
+  std::string_view rest = name.substr(entry.size() + Marker.size());
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() || dash > 9) return false;
+  long value = 0;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (i == dash) continue;
+    if (rest[i] < '0' || rest[i] > '9') return false;
+    if (i < dash) value = value * 10 + (rest[i] - '0');
+  }
+  *pid = value;
+  return true;
+}
 
 // flock on the directory: held by one process at a time, released by the
 // system when the process ends however it ends.
@@ -361,28 +448,6 @@ class PosixReplaceLock : public ReplaceLock {
  private:
   int fd_;
 };
-
-// The file that writing to path replaces: a symbolic link is written
-// through, so that the link stays and the file it leads to is replaced (a
-// link such as /dev/stdout, which leads to whatever standard output is, must
-// never become a file of its own). A link whose target does not exist leads
-// to where the target would be.
-std::string linkTarget(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  if (char* resolved = realpath(path.c_str(), nullptr)) {
-    std::string target = resolved;
-    free(resolved);
-    return target;
-  }
-  char link[4096];
-  ssize_t n = readlink(path.c_str(), link, sizeof link);
-  if (n <= 0 || static_cast<size_t>(n) == sizeof link) return path;
-  std::string target(link, static_cast<size_t>(n));
-  if (target[0] == '/') return target;
-  std::string dir = directoryOf(path);
-  return (dir == "/" ? "" : dir) + "/" + target;
-}
 
 // Opens a device or FIFO that stands at path to write into it as a shell's
 // redirection would, but without waiting for a FIFO's reader: a FIFO that
@@ -398,6 +463,26 @@ int openDevice(const std::string& path) {
     return -1;
   }
   return fd;
+}
+
+// Whether the entry name in folder is where something is mounted.
+bool isMountPoint(int folder, const std::string& name) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx st;
+  if (statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &st) == 0 &&
+      (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+#endif
+  (void)folder;
+  (void)name;
+  return false;
+}
+
+// Whether an open descriptor is the file found before.
+bool sameFile(int fd, const FileIdentity& expected) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && identityOf(st) == expected;
 }
 
 class PosixFileSystem : public FileSystem {
@@ -485,50 +570,144 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<AppendTarget> openForAppending(const std::string& path, std::string* error) override {
     if (path == "-") return std::make_unique<PosixAppendTarget>(1, path, false, false);
-    constexpr int Flags = O_APPEND | O_CLOEXEC;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-      // A regular file is opened for reading too, so that its last byte can
-      // be looked at; one that may only be written is still appended to.
-      // Anything else (a FIFO, a device) is opened as a writer only, as a
-      // shell's redirection would.
-      int fd = S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDWR | Flags) : -1;
+    constexpr int Flags = O_APPEND | O_CLOEXEC | O_NOFOLLOW;
+    posix::WalkedPath walked = posix::walkOutputPath(path);
+    const OutputPlace& place = walked.place;
+    if (place.kind == OutputKind::File) {
+      // Opened for reading too, so that its last byte can be looked at; one
+      // that may only be written is still appended to.
+      int fd = ::openat(walked.folder, place.name.c_str(), O_RDWR | Flags);
       bool readable = fd >= 0;
-      if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | Flags);
+      if (fd < 0) fd = ::openat(walked.folder, place.name.c_str(), O_WRONLY | Flags);
       if (fd >= 0) return std::make_unique<PosixAppendTarget>(fd, path, readable, false);
-    } else if (errno == ENOENT) {
-      int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | Flags, 0666);
-      // EEXIST: another process created it just now, or the path is a link
-      // without target, which O_EXCL does not follow; open it as it comes.
-      if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_RDWR | O_CREAT | Flags, 0666);
-      if (fd >= 0) return std::make_unique<PosixAppendTarget>(fd, path, true, true);
+    } else if (place.kind == OutputKind::New) {
+      int fd = ::openat(walked.folder, place.name.c_str(), O_RDWR | O_CREAT | O_EXCL | Flags, 0666);
+      if (fd >= 0) return std::make_unique<PosixAppendTarget>(fd, path, true, true, walked.releaseFolder());
+      // EEXIST: another process created it just now; a link put there is not followed.
+      if (errno == EEXIST) fd = ::openat(walked.folder, place.name.c_str(), O_RDWR | Flags);
+      if (fd >= 0) return std::make_unique<PosixAppendTarget>(fd, path, true, false);
+    } else if (place.kind == OutputKind::Special) {
+      // A FIFO or device, opened as a writer only, as a shell's redirection
+      // would; it must be the one found.
+      int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+      if (fd >= 0 && sameFile(fd, place.identity)) return std::make_unique<PosixAppendTarget>(fd, path, false, false);
+      if (fd >= 0) {
+        ::close(fd);
+        errno = ESTALE;
+      }
+    } else {
+      errno = refusalOf(place);
+      if (errno == 0) {
+        *error = place.reason;
+        return nullptr;
+      }
     }
     *error = systemReason(errno);
     return nullptr;
   }
 
-  // The temporary file is this writer's own (PATH.tmp-PID-N, created
-  // exclusively), so that two runs writing the same path at once never
-  // write into one file: the later rename wins, with a whole file.
-  std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) override {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+  // The temporary file is this writer's own (NAME.tmp-PID-N beside the
+  // entry the path leads to, created exclusively), so that two runs writing
+  // the same path at once never write into one file: the later rename wins,
+  // with a whole file.
+  std::unique_ptr<AtomicFile> createAtomically(const std::string& path, const std::string& permissionsOf,
+                                               std::string* error) override {
+    posix::WalkedPath walked = posix::walkOutputPath(path);
+    const OutputPlace& place = walked.place;
+    if (place.kind == OutputKind::Special) {
       int fd = openDevice(path);
-      if (fd >= 0) return std::make_unique<PosixAtomicFile>(fd, path, "");
+      if (fd >= 0 && sameFile(fd, place.identity)) return std::make_unique<PosixAtomicFile>(fd, place.identity);
+      if (fd >= 0) {
+        ::close(fd);
+        errno = ESTALE;
+      }
       *error = systemReason(errno);
       return nullptr;
     }
+    if (place.kind != OutputKind::File && place.kind != OutputKind::New) {
+      int refusal = refusalOf(place);
+      *error = refusal != 0 ? systemReason(refusal) : place.reason;
+      return nullptr;
+    }
+    // What the new file takes its attributes from: the file it replaces, or
+    // the one named to lend them; the mode bits from the start.
+    std::optional<struct stat> old;
+    struct stat st;
+    if (place.kind == OutputKind::File) {
+      // Write permission is honoured, as cp and a shell's > honour it. (A
+      // file that another run's commit removed just now is none to honour.)
+      if (faccessat(walked.folder, place.name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        *error = systemReason(errno);
+        return nullptr;
+      }
+      if (fstatat(walked.folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) old = st;
+      // A file mounted there (a bind mount) cannot be renamed over: found
+      // now, not after the run.
+      if (isMountPoint(walked.folder, place.name)) {
+        *error = systemReason(EBUSY);
+        return nullptr;
+      }
+    }
+    if (!permissionsOf.empty() && permissionsOf != path && stat(permissionsOf.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode)) {
+      old = st;
+    }
+    const mode_t mode = old ? (old->st_mode & 0777) : 0666;
     static std::atomic<uint32_t> serial{0};
-    const std::string target = linkTarget(path);
-    const std::string stem = target + ".tmp-" + std::to_string(::getpid()) + "-";
+    const std::string stem = place.name + ".tmp-" + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temporary = stem + std::to_string(serial.fetch_add(1));
-      int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) return std::make_unique<PosixAtomicFile>(fd, target, temporary);
+      int fd = ::openat(walked.folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+      if (fd >= 0) {
+        if (old && !takeOverAttributes(fd, *old, false, error)) {
+          ::close(fd);
+          ::unlinkat(walked.folder, temporary.c_str(), 0);
+          return nullptr;
+        }
+        return std::make_unique<PosixAtomicFile>(fd, walked.releaseFolder(), place.name, temporary,
+                                                 place.kind == OutputKind::File ? place.identity : FileIdentity{}, old);
+      }
       if (errno != EEXIST) break;  // a leftover of an earlier process with our number: take the next
     }
     *error = systemReason(errno);
     return nullptr;
+  }
+
+  OutputPlace locateOutput(const std::string& path) override {
+    if (path == "-") return posix::standardOutputPlace();
+    return posix::walkOutputPath(path).place;
+  }
+
+  std::vector<std::string> removeStaleTemporaries(const std::string& path) override {
+    std::vector<std::string> removed;
+    if (path == "-") return removed;
+    posix::WalkedPath walked = posix::walkOutputPath(path);
+    if (walked.folder < 0) return removed;
+    int listing = ::openat(walked.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return removed;
+    DIR* handle = fdopendir(listing);
+    if (!handle) {
+      ::close(listing);
+      return removed;
+    }
+    const std::string folder = directoryOf(path);
+    while (dirent* entry = readdir(handle)) {
+      long pid = 0;
+      if (!isTemporaryOf(entry->d_name, walked.place.name, &pid) || pid == ::getpid()) continue;
+      // Only a writer that is gone, and only a file of this user's.
+      if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+      struct stat st;
+      if (fstatat(walked.folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+          st.st_uid != geteuid()) {
+        continue;
+      }
+      if (::unlinkat(walked.folder, entry->d_name, 0) == 0) {
+        removed.push_back(path.find('/') == std::string::npos ? std::string(entry->d_name)
+                                                              : joinPath(folder, entry->d_name));
+      }
+    }
+    closedir(handle);
+    return removed;
   }
 
   std::unique_ptr<ReplaceLock> lockReplacing(const std::string& path, std::string* error) override {

@@ -246,17 +246,13 @@ TEST(PosixFileSystem, AtomicFileReplacesWholeOrLeavesTheOldFile) {
   EXPECT_TRUE(testsupport::temporaryFilesOf(path).empty());
   EXPECT_EQ(readFile(path), "zweite Fassung");
 
-  // A directory in the way: the rename fails, the temporary file goes.
+  // A directory in the way: found at once, before anything is written, and
+  // no temporary file is made.
   std::filesystem::create_directory(dir.path + "/ordner");
   std::ofstream(dir.path + "/ordner/inhalt") << "bleibt";
   error.clear();
-  {
-    std::unique_ptr<AtomicFile> file = fs->createAtomically(dir.path + "/ordner", &error);
-    ASSERT_TRUE(file);
-    ASSERT_TRUE(file->write("x", &error));
-    EXPECT_FALSE(file->commit(&error));
-    EXPECT_FALSE(error.empty());
-  }
+  EXPECT_FALSE(fs->createAtomically(dir.path + "/ordner", &error));
+  EXPECT_FALSE(error.empty());
   EXPECT_TRUE(testsupport::temporaryFilesOf(dir.path + "/ordner").empty());
   EXPECT_EQ(readFile(dir.path + "/ordner/inhalt"), "bleibt");
 }

@@ -137,7 +137,8 @@ class FakeAppendTarget : public AppendTarget {
 
 class FakeAtomicFile : public AtomicFile {
  public:
-  FakeAtomicFile(FakeFileSystem& fs, std::string path, bool direct) : fs_(fs), path_(std::move(path)), direct_(direct) {
+  FakeAtomicFile(FakeFileSystem& fs, std::string path, bool direct, FileIdentity target)
+      : fs_(fs), path_(std::move(path)), direct_(direct), target_(target) {
     if (direct_) return;
     std::lock_guard<std::mutex> lock(fs_.mutex_);
     fs_.entries_[temporary()] = FakeEntry{EntryKind::RegularFile, "", fs_.nextId_++, ""};
@@ -169,6 +170,7 @@ class FakeAtomicFile : public AtomicFile {
     return true;
   }
   bool isDirect() const override { return direct_; }
+  FileIdentity target() const override { return target_; }
   bool removeReplaced(std::string*) override {
     std::lock_guard<std::mutex> lock(fs_.mutex_);
     auto it = fs_.entries_.find(path_);
@@ -195,6 +197,7 @@ class FakeAtomicFile : public AtomicFile {
   FakeFileSystem& fs_;
   std::string path_;
   bool direct_;
+  FileIdentity target_;
   bool prepared_ = false;
   bool committed_ = false;
 };
@@ -294,6 +297,11 @@ EntryInfo FakeFileSystem::inspect(const std::string& spelled) {
   return info;
 }
 
+void FakeFileSystem::addLink(const std::string& path, const std::string& existing) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  entries_[path] = entries_.at(existing);
+}
+
 std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const std::string& path, std::string* error,
                                                              FailureKind* kind) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -354,7 +362,8 @@ std::unique_ptr<AppendTarget> FakeFileSystem::openForAppending(const std::string
   return std::make_unique<FakeAppendTarget>(*this, path, it->second.id, created);
 }
 
-std::unique_ptr<AtomicFile> FakeFileSystem::createAtomically(const std::string& path, std::string* error) {
+std::unique_ptr<AtomicFile> FakeFileSystem::createAtomically(const std::string& path, const std::string&,
+                                                             std::string* error) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto fails = createFails.find(path);
@@ -364,12 +373,63 @@ std::unique_ptr<AtomicFile> FakeFileSystem::createAtomically(const std::string& 
     }
   }
   bool direct = false;
+  FileIdentity target;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = entries_.find(path);
     direct = it != entries_.end() && it->second.kind == EntryKind::Other;
+    if (it != entries_.end()) target = FileIdentity{FakeDevice, it->second.id, true};
   }
-  return std::make_unique<FakeAtomicFile>(*this, path, direct);
+  return std::make_unique<FakeAtomicFile>(*this, path, direct, target);
+}
+
+OutputPlace FakeFileSystem::locateOutput(const std::string& path) {
+  OutputPlace place;
+  if (path == "-") {
+    place.kind = standardOutput.known ? OutputKind::File : OutputKind::Special;
+    place.identity = standardOutput;
+    return place;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto given = places.find(path);
+    if (given != places.end()) return given->second;
+  }
+  const std::string normal = normalPath(path);
+  EntryInfo info = inspect(normal);
+  switch (info.kind) {
+    case EntryKind::RegularFile:
+    case EntryKind::Unreadable:
+      place.kind = OutputKind::File;
+      break;
+    case EntryKind::Directory:
+      place.kind = OutputKind::Directory;
+      break;
+    case EntryKind::Other:
+      place.kind = OutputKind::Special;
+      break;
+    case EntryKind::DanglingLink:
+    case EntryKind::Missing:
+      place.kind = OutputKind::New;
+      break;
+  }
+  place.identity = info.identity;
+  size_t slash = normal.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : normal.substr(0, slash);
+  place.folder = FileIdentity{FakeDevice, std::hash<std::string>{}(folder) | (uint64_t{1} << 63), true};
+  place.name = slash == std::string::npos ? normal : normal.substr(slash + 1);
+  return place;
+}
+
+std::vector<std::string> FakeFileSystem::removeStaleTemporaries(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> removed;
+  const std::string prefix = path + ".tmp-";
+  for (auto it = entries_.lower_bound(prefix); it != entries_.end() && it->first.rfind(prefix, 0) == 0;) {
+    removed.push_back(it->first);
+    it = entries_.erase(it);
+  }
+  return removed;
 }
 
 std::unique_ptr<ReplaceLock> FakeFileSystem::lockReplacing(const std::string&, std::string* error) {

@@ -71,6 +71,9 @@ class FakeFileSystem : public FileSystem {
   void addFile(const std::string& path, std::string bytes);
   // An entry that is no regular file, or an unreadable one.
   void addEntry(const std::string& path, EntryKind kind, std::string reason = "");
+  // A second name for the file at existing (a hard link: one identity; the
+  // bytes are copied, so only the identity is shared).
+  void addLink(const std::string& path, const std::string& existing);
   // The bytes at path now ("" when there is nothing).
   std::string contents(const std::string& path) const;
   bool exists(const std::string& path) const;
@@ -106,6 +109,11 @@ class FakeFileSystem : public FileSystem {
                                                        // bytes, these take their place (a file written to)
 
   bool caseInsensitive = false;  // normalPath as on Windows: one case
+  // What standard output is (locateOutput("-")): unknown, a device or pipe.
+  FileIdentity standardOutput;
+  // locateOutput(path) finds this instead of what is there (a link loop, a
+  // link in a shared folder, a way that cannot be followed).
+  std::map<std::string, OutputPlace> places;
 
   // What happened.
   int appends() const { return appends_; }
@@ -120,7 +128,14 @@ class FakeFileSystem : public FileSystem {
   EntryInfo inspect(const std::string& path) override;
   std::unique_ptr<ReadableFile> openForReading(const std::string& path, std::string* error, FailureKind* kind) override;
   std::unique_ptr<AppendTarget> openForAppending(const std::string& path, std::string* error) override;
-  std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) override;
+  using FileSystem::createAtomically;
+  std::unique_ptr<AtomicFile> createAtomically(const std::string& path, const std::string& permissionsOf,
+                                               std::string* error) override;
+  // Files are found by their lexically normal path; a name not there yet
+  // by its folder's (the normal path's parent) and its name.
+  OutputPlace locateOutput(const std::string& path) override;
+  // Every entry PATH.tmp-... counts as left by a writer that is gone.
+  std::vector<std::string> removeStaleTemporaries(const std::string& path) override;
   std::unique_ptr<ReplaceLock> lockReplacing(const std::string& path, std::string* error) override;
   std::string absolutePath(const std::string& path) override;
   // The path lexically normalised ("/fake/" taken off, so relative paths stay

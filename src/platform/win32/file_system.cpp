@@ -238,6 +238,9 @@ class WindowsAppendTarget : public AppendTarget {
 class WindowsAtomicFile : public AtomicFile {
  public:
   // temporary empty: handle is the device or pipe at path itself.
+  FileIdentity target() const override { return target_; }
+  void setTarget(FileIdentity target) { target_ = target; }
+
   WindowsAtomicFile(Handle handle, std::wstring temporary, std::wstring path)
       : handle_(std::move(handle)), temporary_(std::move(temporary)), path_(std::move(path)) {}
   ~WindowsAtomicFile() override {
@@ -308,6 +311,7 @@ class WindowsAtomicFile : public AtomicFile {
   Handle handle_;
   std::wstring temporary_;
   std::wstring path_;
+  FileIdentity target_;
   bool prepared_ = false;  // flushed and closed
   bool committed_ = false;
 };
@@ -465,15 +469,35 @@ class WindowsFileSystem : public FileSystem {
   // The temporary file is this writer's own (PATH.tmp-PID-N, created with
   // CREATE_NEW), so that two runs writing the same path at once never write
   // into one file: the later replacement wins, with a whole file.
-  std::unique_ptr<AtomicFile> createAtomically(const std::string& path, std::string* error) override {
+  std::unique_ptr<AtomicFile> createAtomically(const std::string& path, const std::string&,
+                                               std::string* error) override {
     // A device (NUL, CON, a COM port) or a named pipe is written directly.
     // GetFileType tells it only through a handle; for a regular file this
     // handle is closed again at once and the file left as it is.
+    FileIdentity replaced;
     {
       Handle existing(CreateFileW(apiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
       if (existing.valid() && GetFileType(existing.get()) != FILE_TYPE_DISK) {
         return std::make_unique<WindowsAtomicFile>(std::move(existing), std::wstring(), apiPath(path));
+      }
+      BY_HANDLE_FILE_INFORMATION info;
+      if (existing.valid() && GetFileInformationByHandle(existing.get(), &info)) {
+        if (isDirectory(info)) {
+          *error = systemReason(ERROR_ACCESS_DENIED);
+          return nullptr;
+        }
+        // A read-only file is not replaced, as copy and > do not replace it
+        // (whoever runs it: an administrator's writes honour it as well).
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+          *error = systemReason(ERROR_ACCESS_DENIED);
+          return nullptr;
+        }
+        replaced = identityOf(info);
+      } else if (!existing.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
+        // A file this user may not write (read-only, or denied) is not replaced.
+        *error = systemReason(ERROR_ACCESS_DENIED);
+        return nullptr;
       }
     }
     static std::atomic<uint32_t> serial{0};
@@ -484,12 +508,96 @@ class WindowsFileSystem : public FileSystem {
       Handle handle(CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
       if (handle.valid()) {
-        return std::make_unique<WindowsAtomicFile>(std::move(handle), std::move(temporary), apiPath(path));
+        auto file = std::make_unique<WindowsAtomicFile>(std::move(handle), std::move(temporary), apiPath(path));
+        file->setTarget(replaced);
+        return file;
       }
       code = GetLastError();  // ERROR_FILE_EXISTS: a leftover of an earlier process with our number
     }
     *error = systemReason(code);
     return nullptr;
+  }
+
+  // Links and junctions are followed by the system as it opens the path;
+  // a name not there yet is the identity of its folder and the name in one
+  // case.
+  OutputPlace locateOutput(const std::string& path) override {
+    OutputPlace place;
+    Handle handle;
+    if (path == "-") {
+      HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+      if (output == INVALID_HANDLE_VALUE || output == nullptr) {
+        place.kind = OutputKind::Special;
+        return place;
+      }
+      return placeOfHandle(output);
+    }
+    std::wstring wide = apiPath(path);
+    Handle existing = openForAttributes(wide);
+    if (existing.valid()) return placeOfHandle(existing.get());
+    DWORD code = GetLastError();
+    if (code == ERROR_CANT_RESOLVE_FILENAME) {
+      place.kind = OutputKind::Loop;
+      return place;
+    }
+    if (code != ERROR_FILE_NOT_FOUND) {
+      place.reason = systemReason(code);
+      return place;
+    }
+    std::wstring full = toWide(absolutePath(path));
+    size_t separator = full.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) {
+      place.reason = systemReason(code);
+      return place;
+    }
+    std::wstring folder = full.substr(0, separator + 1);
+    Handle parent = openForAttributes(folder);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!parent.valid() || !GetFileInformationByHandle(parent.get(), &info)) {
+      place.reason = systemReason(GetLastError());
+      return place;
+    }
+    place.kind = OutputKind::New;
+    place.folder = identityOf(info);
+    place.name = normalPath(toUtf8(full.substr(separator + 1)));
+    size_t last = place.name.find_last_of("\\/");
+    if (last != std::string::npos) place.name = place.name.substr(last + 1);
+    return place;
+  }
+
+  std::vector<std::string> removeStaleTemporaries(const std::string& path) override {
+    std::vector<std::string> removed;
+    if (path == "-") return removed;
+    const std::string pattern = path + ".tmp-*";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(apiPath(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return removed;
+    size_t slash = path.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string entry = slash == std::string::npos ? path : path.substr(slash + 1);
+    do {
+      const std::string name = toUtf8(found.cFileName);
+      const std::string marker = entry + ".tmp-";
+      if (name.size() <= marker.size() || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+      std::string rest = name.substr(marker.size());
+      size_t dash = rest.find('-');
+      if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == rest.size() ||
+          rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos)
+        continue;
+      DWORD pid = static_cast<DWORD>(std::stoul(rest.substr(0, dash)));
+      if (pid == GetCurrentProcessId()) continue;
+      HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+      if (process) {
+        bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        CloseHandle(process);
+        if (running) continue;
+      } else if (GetLastError() != ERROR_INVALID_PARAMETER) {
+        continue;  // a process we may not look at is taken as running
+      }
+      if (DeleteFileW(apiPath(folder + name).c_str())) removed.push_back(folder + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return removed;
   }
 
   std::unique_ptr<ReplaceLock> lockReplacing(const std::string& path, std::string* error) override {
@@ -550,6 +658,18 @@ class WindowsFileSystem : public FileSystem {
   }
 
  private:
+  static OutputPlace placeOfHandle(HANDLE handle) {
+    OutputPlace place;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
+      place.kind = OutputKind::Special;
+      return place;
+    }
+    place.identity = identityOf(info);
+    place.kind = isDirectory(info) ? OutputKind::Directory : OutputKind::File;
+    return place;
+  }
+
   static bool isExistingDirectory(const std::string& dir) {
     DWORD attributes = GetFileAttributesW(apiPath(dir.empty() ? "." : dir).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -335,6 +335,45 @@ TEST_F(Win32FileSystemTest, IdentityIsTheSameFileWhateverItsName) {
   EXPECT_EQ(table->checkPath(&error), PathCheck::Same) << error;
 }
 
+// What a write would reach: a file by its identity whatever its spelling (a
+// hard link, the short 8.3 name, the \\?\ form), a name not there yet by its
+// folder and its name in one case, a folder, the NUL device; and what the
+// atomic file replaces. A read-only file is not replaced.
+TEST_F(Win32FileSystemTest, OutputsAreLocatedByWhatTheyReach) {
+  writeFile(dir / "Plot_00001.txt", "a");
+  EntryInfo a = fs->inspect(dir / "Plot_00001.txt");
+  ASSERT_TRUE(a.identity.known);
+  std::vector<std::string> spellings = {dir / "PLOT_00001.TXT", "\\\\?\\" + fs->absolutePath(dir / "Plot_00001.txt")};
+  wchar_t shortName[MAX_PATH];
+  if (GetShortPathNameW(toWide(dir / "Plot_00001.txt").c_str(), shortName, MAX_PATH) > 0) {
+    spellings.push_back(toUtf8(shortName));
+  }
+  if (CreateHardLinkW(toWide(dir / "hart.txt").c_str(), toWide(dir / "Plot_00001.txt").c_str(), nullptr)) {
+    spellings.push_back(dir / "hart.txt");
+  }
+  for (const std::string& spelling : spellings) {
+    OutputPlace place = fs->locateOutput(spelling);
+    EXPECT_EQ(static_cast<int>(place.kind), static_cast<int>(OutputKind::File)) << spelling;
+    EXPECT_EQ(place.identity, a.identity) << spelling;
+  }
+  OutputPlace lower = fs->locateOutput(dir / "neu.txt"), upper = fs->locateOutput(dir / "NEU.TXT");
+  EXPECT_EQ(static_cast<int>(lower.kind), static_cast<int>(OutputKind::New));
+  EXPECT_EQ(lower.folder, fs->inspect(dir.path()).identity);
+  EXPECT_EQ(lower.name, upper.name) << "one name whatever its case";
+  EXPECT_EQ(static_cast<int>(fs->locateOutput(dir.path()).kind), static_cast<int>(OutputKind::Directory));
+  EXPECT_EQ(static_cast<int>(fs->locateOutput("NUL").kind), static_cast<int>(OutputKind::Special));
+
+  std::unique_ptr<AtomicFile> replacing = fs->createAtomically(dir / "Plot_00001.txt", &error);
+  ASSERT_TRUE(replacing) << error;
+  EXPECT_EQ(replacing->target(), a.identity);
+  replacing.reset();
+  writeFile(dir / "fest.txt", "fest");
+  ASSERT_TRUE(SetFileAttributesW(toWide(dir / "fest.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(fs->createAtomically(dir / "fest.txt", &error)) << "a read-only file is not replaced";
+  EXPECT_FALSE(error.empty());
+  SetFileAttributesW(toWide(dir / "fest.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(Win32FileSystemTest, TheTableCannotBeRemovedOrRenamedWhileOpen) {
   std::unique_ptr<AppendTarget> table = fs->openForAppending(dir / "tabelle.txt", &error);
   ASSERT_TRUE(table) << error;
