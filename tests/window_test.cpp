@@ -218,8 +218,8 @@ TEST_F(WindowTest, TheEndScreenCountsTheFilesWithAGapBetweenPeriods) {
   bool fertig = screenshotUntil(window, &shot, [](const Picture& p) { return showsText(p, "Fertig...", TextX, 324); });
   savePicture(shot, buildPath("window-period-gap.png"));
   ASSERT_TRUE(fertig) << "no \"Fertig...\"; see " << buildPath("window-period-gap.png");
-  expectText(shot,
-             {{"Verarbeitet: 3 Dateien", TextX, 428}, {"Warnungen: 1 (1 Datei mit Periodenl\u00FCcke)", TextX, 452}});
+  expectText(shot, {{"Verarbeitet: 3  Warnungen: 1 (1 Datei mit Periodenl\u00FCcke)", biomasse::window::OutcomeX,
+                     biomasse::window::LineY[biomasse::window::BlockLines]}});
   screen.pressEscape(window);
   RunResult result;
   ASSERT_TRUE(program.wait(TimeoutMs, &result));
