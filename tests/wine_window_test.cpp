@@ -334,6 +334,12 @@ TEST_F(WineWindowTest, ADoubleClickGetsTheWindowWithTheOutcomeAndTheProtocol) {
         std::string("7 Dateien verarbeitet, 1 \u00FCbersprungen, 77 Zeilen geschrieben, 2 Warnungen")}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   }
+  // One run time: the window's is the protocol's summary's.
+  const size_t secondsEnd = text.find(" Sekunden.");
+  ASSERT_NE(secondsEnd, std::string::npos) << text;
+  const size_t secondsStart = text.rfind(' ', secondsEnd - 1) + 1;
+  const std::string seconds = text.substr(secondsStart, secondsEnd - secondsStart);
+  EXPECT_TRUE(showsText(shot, seconds, TextX, 368, TextSlack)) << seconds;
   EXPECT_TRUE(biomasse->running()) << "after a double-click the window waits to be closed";
   screen.requestClose(window);
   RunResult result;
