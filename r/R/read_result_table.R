@@ -1,9 +1,8 @@
 read_result_table <- function(path) {
-  if (!is.character(path) || length(path) != 1L || is.na(path)) {
-    stop("path muss ein Dateiname sein", call. = FALSE)
-  }
-  result <- .Call(biomasse_read_result_table, path.expand(path))
-  if (!is.null(result$error)) stop(result$error, call. = FALSE)
+  path <- path.expand(check_string(path, "path"))
+  result <- .Call(biomasse_read_result_table, path)
+  if (result$kind == "interrupted") resignal_interrupt()
+  if (result$kind != "ok") stop_biomasse(result$kind, result$error)
   table <- as.data.frame(result$columns, stringsAsFactors = FALSE, optional = TRUE)
   not_taken <- data.frame(line = result$issue_lines, reason = result$issue_reasons, stringsAsFactors = FALSE)
   not_taken <- not_taken[!result$issue_run_start, , drop = FALSE]
@@ -11,9 +10,9 @@ read_result_table <- function(path) {
   attr(table, "not_taken") <- not_taken
   attr(table, "runs") <- result$runs
   reasons <- result$issue_reasons
-  for (reason in utils::head(reasons, 20L)) warning(reason, call. = FALSE)
+  for (reason in utils::head(reasons, 20L)) warn_biomasse(reason)
   if (length(reasons) > 20L) {
-    warning(sprintf("... und %d weitere Zeilen, siehe attr(x, \"not_taken\")", length(reasons) - 20L), call. = FALSE)
+    warn_biomasse(sprintf("... und %d weitere Zeilen, siehe attr(x, \"not_taken\")", length(reasons) - 20L))
   }
   table
 }

@@ -7,7 +7,8 @@
   The R side of the batch program Biomasse, compiled from the program's own
   sources: \code{\link{tree_biomass}} (single trees, vectorised),
   \code{\link{run_batch}} (the batch run over a directory, in-process),
-  \code{\link{tree_rows}} (every tree of a directory) and
+  \code{\link{tree_rows}} (every tree of a directory), \code{\link{run_info}}
+  (the record of a run), \code{\link{species_groups}} and
   \code{\link{read_result_table}} (the result tables of this program and of
   the earlier one, all runs, torn lines reported).
 }

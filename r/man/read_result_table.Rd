@@ -24,6 +24,9 @@ read_result_table(path)
   warning (the first 20) and in the attribute \code{"not_taken"}. No line is
   dropped silently. A file without any header line is no result table and
   gives an error. This is the reader of \code{biomasse --convert-table}.
+  Warnings and errors are of the classes of \code{\link{run_batch}}
+  (\code{biomasse_warning}, \code{biomasse_input_error}, ...); Ctrl+C
+  stops the reading and is R's own interrupt.
 }
 \value{
   A data frame with one row per row line taken, in the file's order, and the

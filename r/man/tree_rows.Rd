@@ -8,22 +8,26 @@
   and Bg in kilograms. The program's own run, in R, with nothing written.
 }
 \usage{
-tree_rows(data_dir = "Data", precision = c("legacy", "double"), jobs = NULL,
-          max_files = 2500)
+tree_rows(data_dir = "Data", areas = NULL, precision = c("legacy", "double"),
+          jobs = NULL, max_files = 2500)
 }
 \arguments{
-  \item{data_dir}{the directory of tree lists.}
-  \item{precision}{\code{"legacy"} or \code{"double"}, as \option{--precision}.}
-  \item{jobs}{the number of threads; \code{NULL}: one per core.}
-  \item{max_files}{at most this many tree lists.}
+  \item{data_dir, precision, jobs, max_files}{as in \code{\link{run_batch}}.}
+  \item{areas}{as in \code{\link{run_batch}}, and checked the same way; the
+    per-tree rows are kilograms per tree, never per hectare.}
 }
 \details{
-  Warnings and interrupts as in \code{\link{run_batch}}.
+  The rows and values are those of \command{biomasse --trees} bit for bit,
+  the files chosen as in \code{\link{run_batch}}. Warnings, errors and
+  interrupts as there; the record is \code{\link{run_info}(x)}.
 }
 \value{
   A data frame with the columns of \command{biomasse --trees}: \code{Datei},
-  \code{Zeile}, \code{Periode}, \code{Baumart}, \code{Durchmesser_cm},
-  \code{Hoehe_m}, \code{Fst}, \code{Toth}, \code{zaehlt} (logical),
+  \code{Zeile}, \code{Periode}, \code{Baumart} (the code as read),
+  \code{Gruppe} (an ordered factor of the nine species groups in code
+  order, \code{NA} for a code outside 1 to 9), \code{Durchmesser_cm} and
+  \code{Hoehe_m} (as read, to single precision: the number of the per-tree
+  file's text), \code{Fst}, \code{Toth}, \code{zaehlt} (logical),
   \code{Grund} (empty when the line counts), \code{Ag_kg} and \code{Bg_kg}
   (\code{NA} when the line does not count).
 }

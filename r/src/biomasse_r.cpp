@@ -16,25 +16,23 @@
 #include <vector>
 
 #include "biomass/tree_biomass.h"
+#include "biomass/species_group.h"
+#include "embed/embedded_run.h"
 #include "in_process_run.h"
 #include "output/result_table.h"
 #include "output/result_table_csv.h"
 #include "output/result_table_reader.h"
 #include "output/wide_csv.h"
 #include "platform/system.h"
+#include "platform/text_encoding.h"
+#include "r_text.h"
 #include "run/messages.h"
 
 using namespace biomasse;
+using biomasse_r::utf8Char;
+using biomasse_r::utf8Strings;
 
 namespace {
-
-SEXP utf8String(const std::string& text) { return Rf_mkCharLenCE(text.data(), static_cast<int>(text.size()), CE_UTF8); }
-
-Rcpp::CharacterVector utf8Vector(const std::vector<std::string>& texts) {
-  Rcpp::CharacterVector vector(texts.size());
-  for (size_t i = 0; i < texts.size(); ++i) SET_STRING_ELT(vector, static_cast<R_xlen_t>(i), utf8String(texts[i]));
-  return vector;
-}
 
 Precision precisionOf(const std::string& name) { return name == "double" ? Precision::Double : Precision::Legacy; }
 
@@ -81,10 +79,7 @@ class ColumnsSink : public TableReaderSink {
   void row(const TableRow& row) override { rows.push_back(row); }
   void issue(const TableLineIssue& issue) override {
     lines.push_back(static_cast<double>(issue.lineNumber));
-    std::string text = messages::tableLineNotTaken(path, issue);
-    const std::string prefix = "Warnung: ";
-    if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
-    reasons.push_back(text);
+    reasons.push_back(messages::withoutWarningPrefix(messages::tableLineNotTaken(path, issue)));
     taken.push_back(issue.problem == TableLineProblem::Header);
   }
 
@@ -94,6 +89,34 @@ class ColumnsSink : public TableReaderSink {
   std::vector<std::string> reasons;
   std::vector<int> taken;
 };
+
+// Run inside R_ToplevelExec: returns only when there was no interrupt.
+void checkInterrupt(void*) { R_CheckUserInterrupt(); }
+
+// Reads the table at path through the program's reader into *sink, block by
+// block, stopping at an interrupt; the status says why it failed.
+RunStatus readTable(const std::string& path, ColumnsSink* sink, FlagInterrupts& interrupts, int64_t* runs) {
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
+  std::string error;
+  FailureKind kind = FailureKind::File;  // any failure is the reader's error
+  std::unique_ptr<ReadableFile> file = fs->openForReading(path, &error, &kind);
+  if (!file) {
+    return RunStatus::input(messages::tableUnreadable(path, error.empty() ? messages::notRegularFile() : error));
+  }
+  ResultTableReader reader(*sink);
+  std::vector<char> buffer(256 * 1024);
+  while (true) {
+    if (interrupts.received()) return RunStatus::interrupted(130, messages::userInterruptName());
+    int64_t got = file->read(buffer.data(), buffer.size(), &error, &kind);
+    if (got < 0) return RunStatus::input(messages::tableUnreadable(path, error));
+    if (got == 0) break;
+    reader.add(std::string_view(buffer.data(), static_cast<size_t>(got)));
+  }
+  reader.finish();
+  *runs = reader.runs();
+  if (reader.runs() == 0) return RunStatus::input(messages::noResultTable(path));
+  return RunStatus{};
+}
 
 }  // namespace
 
@@ -126,35 +149,23 @@ SEXP biomasse_tree_biomass(SEXP speciesSexp, SEXP diameterSexp, SEXP heightSexp,
 // The species group codes as the program's texts name them ("1 bis 9").
 SEXP biomasse_species_codes() {
   BEGIN_RCPP
-  return utf8Vector({speciesCodeRange()});
+  return utf8Strings({speciesCodeRange()});
   END_RCPP
 }
 
 SEXP biomasse_read_result_table(SEXP pathSexp) {
   BEGIN_RCPP
   std::string path = Rcpp::as<std::string>(pathSexp);
-  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
-  std::string error;
-  FailureKind kind = FailureKind::File;  // any failure is the reader's error
-  std::unique_ptr<ReadableFile> file = fs->openForReading(path, &error, &kind);
-  if (!file) {
-    return Rcpp::List::create(
-        Rcpp::Named("error") = utf8Vector({messages::tableUnreadable(path, error.empty() ? messages::notRegularFile()
-                                                                                         : error)}));
-  }
   ColumnsSink sink;
   sink.path = path;
-  ResultTableReader reader(sink);
-  std::vector<char> buffer(256 * 1024);
-  while (true) {
-    int64_t got = file->read(buffer.data(), buffer.size(), &error, &kind);
-    if (got < 0) return Rcpp::List::create(Rcpp::Named("error") = utf8Vector({messages::tableUnreadable(path, error)}));
-    if (got == 0) break;
-    reader.add(std::string_view(buffer.data(), static_cast<size_t>(got)));
-  }
-  reader.finish();
-  if (reader.runs() == 0) {
-    return Rcpp::List::create(Rcpp::Named("error") = utf8Vector({messages::noResultTable(path)}));
+  FlagInterrupts interrupts;
+  int64_t runs = 0;
+  RunStatus status = runPolling([&] { return readTable(path, &sink, interrupts, &runs); },
+                                [] { return !R_ToplevelExec(checkInterrupt, nullptr); }, interrupts);
+  if (interrupts.isSet()) return Rcpp::List::create(Rcpp::Named("kind") = "interrupted");
+  if (!status.ok()) {
+    return Rcpp::List::create(Rcpp::Named("kind") = statusKindName(status.kind),
+                              Rcpp::Named("error") = utf8Strings({status.message}));
   }
 
   const std::vector<CsvColumn>& columns = resultTableCsvColumns();
@@ -167,7 +178,7 @@ SEXP biomasse_read_result_table(SEXP pathSexp) {
     const TableRow& row = sink.rows[static_cast<size_t>(i)];
     run[i] = row.run;
     line[i] = row.lineNumber <= INT32_MAX ? static_cast<int>(row.lineNumber) : NA_INTEGER;
-    SET_STRING_ELT(plot, i, utf8String(csvPlotName(row.plotName)));
+    SET_STRING_ELT(plot, i, utf8Char(csvPlotName(row.plotName)));
     period[i] = row.period;
     runtime[i] = row.runtimeSeconds;
   }
@@ -186,11 +197,27 @@ SEXP biomasse_read_result_table(SEXP pathSexp) {
   table[at++] = runtime;
   std::vector<std::string> names;
   for (const CsvColumn& column : columns) names.push_back(column.name);
-  table.attr("names") = utf8Vector(names);
-  return Rcpp::List::create(Rcpp::Named("columns") = table, Rcpp::Named("issue_lines") = sink.lines,
-                            Rcpp::Named("issue_reasons") = utf8Vector(sink.reasons),
+  table.attr("names") = utf8Strings(names);
+  return Rcpp::List::create(Rcpp::Named("kind") = "ok", Rcpp::Named("columns") = table,
+                            Rcpp::Named("issue_lines") = sink.lines,
+                            Rcpp::Named("issue_reasons") = utf8Strings(sink.reasons),
                             Rcpp::Named("issue_run_start") = Rcpp::LogicalVector(sink.taken.begin(), sink.taken.end()),
-                            Rcpp::Named("runs") = reader.runs());
+                            Rcpp::Named("runs") = static_cast<double>(runs));
+  END_RCPP
+}
+
+// The nine species groups: code, name and the abbreviation of their columns.
+SEXP biomasse_species_groups() {
+  BEGIN_RCPP
+  Rcpp::IntegerVector code(SpeciesGroupCount);
+  std::vector<std::string> name, abbreviation;
+  for (const SpeciesGroup& group : SpeciesGroups) {
+    code[group.code - 1] = group.code;
+    name.push_back(windows1252ToUtf8(group.rowLabel));
+    abbreviation.push_back(windows1252ToUtf8(group.prefix));
+  }
+  return Rcpp::List::create(Rcpp::Named("code") = code, Rcpp::Named("name") = utf8Strings(name),
+                            Rcpp::Named("abbreviation") = utf8Strings(abbreviation));
   END_RCPP
 }
 
@@ -201,7 +228,9 @@ namespace {
 const R_CallMethodDef CallEntries[] = {
     {"biomasse_tree_biomass", reinterpret_cast<DL_FUNC>(&biomasse_tree_biomass), 4},
     {"biomasse_read_result_table", reinterpret_cast<DL_FUNC>(&biomasse_read_result_table), 1},
-    {"biomasse_run_batch", reinterpret_cast<DL_FUNC>(&biomasse_run_batch), 6},
+    {"biomasse_run_batch", reinterpret_cast<DL_FUNC>(&biomasse_run_batch), 10},
+    {"biomasse_out_of_memory", reinterpret_cast<DL_FUNC>(&biomasse_out_of_memory), 0},
+    {"biomasse_species_groups", reinterpret_cast<DL_FUNC>(&biomasse_species_groups), 0},
     {"biomasse_species_codes", reinterpret_cast<DL_FUNC>(&biomasse_species_codes), 0},
     {nullptr, nullptr, 0},
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace biomasse {
 
@@ -87,6 +88,16 @@ std::string_view csvFileStart(CsvDialect dialect) {
 void appendCsvNumber(std::string& out, double value, CsvDialect dialect) { appendShortest(out, value, dialect); }
 
 void appendCsvSingle(std::string& out, float value, CsvDialect dialect) { appendShortest(out, value, dialect); }
+
+double csvSingleValue(float value) {
+  if (std::isnan(value)) return std::numeric_limits<double>::quiet_NaN();  // "NaN" has no sign
+  if (std::isinf(value)) return static_cast<double>(value);
+  char text[CsvNumberMaxChars];
+  char* end = putCsvSingle(text, value, CsvDialect::Standard);
+  double number = 0;
+  std::from_chars(text, end, number);
+  return number;
+}
 
 void appendCsvInteger(std::string& out, int64_t value) {
   char text[CsvNumberMaxChars];

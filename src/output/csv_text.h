@@ -53,6 +53,10 @@ void appendCsvNumber(std::string& out, double value, CsvDialect dialect = CsvDia
 // A single-precision value (a diameter or height as read): the shortest text
 // that reads back as the same float.
 void appendCsvSingle(std::string& out, float value, CsvDialect dialect = CsvDialect::Standard);
+// The double a reader of that text gets (R's read.csv, pandas with
+// float_precision="round_trip"): the decimal number of the shortest text,
+// rounded to double; for a table in memory that holds what the file says.
+double csvSingleValue(float value);
 void appendCsvInteger(std::string& out, int64_t value);
 // A UTF-8 text, quoted where it must be.
 void appendCsvText(std::string& out, std::string_view utf8, CsvDialect dialect = CsvDialect::Standard);

@@ -60,8 +60,10 @@ std::vector<std::string> namesOf(const std::string_view (&words)[N]) {
 
 }  // namespace
 
-std::string_view longCsvTreeSet(int kind) { return TreeSets[kind / PartsPerSet]; }
-std::string_view longCsvPart(int kind) { return Parts[kind % PartsPerSet]; }
+int longCsvTreeSetIndex(int kind) { return kind / PartsPerSet; }
+int longCsvPartIndex(int kind) { return kind % PartsPerSet; }
+std::string_view longCsvTreeSet(int kind) { return TreeSets[longCsvTreeSetIndex(kind)]; }
+std::string_view longCsvPart(int kind) { return Parts[longCsvPartIndex(kind)]; }
 
 const std::vector<CsvColumn>& longCsvColumns(bool perHectare) {
   auto build = [](bool perArea) {
@@ -109,7 +111,7 @@ void appendLongCsvRows(std::string& out, std::string_view fileName, std::string_
     key += csvSeparator(form.dialect);
     appendCsvNumber(key, form.areaHa, form.dialect);
   }
-  const RowTonnes values = perArea ? perHectare(tonnes, form.areaHa) : tonnes;
+  const RowTonnes values = csvRowValues(tonnes, form);
   const Middles& texts = middles(form.dialect, perArea);
   for (int group = 0; group < GroupCount; ++group) {
     for (int kind = 0; kind < KindCount; ++kind) {

@@ -30,6 +30,10 @@ const std::vector<CsvColumn>& longCsvColumns(bool perHectare = false);
 // its column valueColumn()), for whoever builds the long table otherwise.
 std::string_view longCsvTreeSet(int kind);
 std::string_view longCsvPart(int kind);
+// The same as indexes into the categories of the columns Baeume and Teil
+// (longCsvColumns); a value's Gruppe is its group's index into Gruppe's.
+int longCsvTreeSetIndex(int kind);
+int longCsvPartIndex(int kind);
 
 // The columns of a CSV table of this format (csv or long).
 const std::vector<CsvColumn>& csvTableColumns(TableFormat format, bool perHectare);

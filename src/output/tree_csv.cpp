@@ -28,6 +28,8 @@ std::string_view groupNameOf(int code) {
 
 }  // namespace
 
+std::string_view treeCsvGroupName(int code) { return groupNameOf(code); }
+
 const std::vector<CsvColumn>& treeCsvColumns() {
   static const std::vector<CsvColumn> columns = {
       {"Datei", "string", "", "Name der Baumlisten-Datei im Datenverzeichnis (UTF-8)"},

@@ -27,6 +27,19 @@ namespace biomasse {
 
 const std::vector<CsvColumn>& treeCsvColumns();
 
+// One row's values, for a caller that keeps them rather than the text
+// (a table in memory): what appendTreeCsvRow writes of the same line.
+struct TreeRow {
+  int64_t lineNumber = 0;
+  TreeLine line;
+  int notCounted = -1;    // the DiagnosticKind why the line does not count; -1 when it counts
+  double ag = 0, bg = 0;  // kg; only when the line counts
+};
+
+// The species group name the Gruppe field shows for a code (UTF-8); empty
+// for a code outside 1 to 9.
+std::string_view treeCsvGroupName(int code);
+
 // One row, CR LF included. fileNameField and notCountedField are fields as
 // csvField writes them in the dialect (the file name from csvFileName);
 // notCountedField is empty for a line that counts, else the reason, and ag

@@ -100,6 +100,10 @@ const std::vector<CsvColumn>& wideCsvColumns(bool perHectare) {
   return perHectare ? perArea : tonnes;
 }
 
+RowTonnes csvRowValues(const RowTonnes& tonnes, const CsvRowForm& form) {
+  return form.areaHa > 0 ? perHectare(tonnes, form.areaHa) : tonnes;
+}
+
 void appendWideCsvRow(std::string& out, std::string_view fileName, std::string_view plotName, int period,
                       const RowTonnes& tonnes, const CsvRowForm& form) {
   char separator = csvSeparator(form.dialect);
@@ -109,7 +113,7 @@ void appendWideCsvRow(std::string& out, std::string_view fileName, std::string_v
     out += separator;
     appendCsvNumber(out, form.areaHa, form.dialect);
   }
-  const RowTonnes values = perArea ? perHectare(tonnes, form.areaHa) : tonnes;
+  const RowTonnes values = csvRowValues(tonnes, form);
   for (const auto& group : values.values) {
     for (double value : group) {
       out += separator;

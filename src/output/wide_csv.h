@@ -49,6 +49,11 @@ const CsvColumn& valueColumn(int group, int kind, bool perHectare = false);
 
 const std::vector<CsvColumn>& wideCsvColumns(bool perHectare = false);
 
+// The values a CSV row of this form shows: the plot's tonnes, or with an
+// area the tonnes per hectare. Every consumer of the CSV rows' values (the
+// wide and the long table, a table in memory) takes them from here.
+RowTonnes csvRowValues(const RowTonnes& tonnes, const CsvRowForm& form);
+
 // One row, CR LF included. fileName and plotName are UTF-8 (see
 // csvFileName, csvPlotName); tonnes are the plot's.
 void appendWideCsvRow(std::string& out, std::string_view fileName, std::string_view plotName, int period,

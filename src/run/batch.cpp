@@ -361,18 +361,18 @@ class BatchRun {
     if (!trees_.streamLeftOut(file.path, csvFileNames_.empty() ? "" : csvFileNames_[i], slot.rows, &failure_)) {
       return false;
     }
-    notices_.addDiagnostics(file.path, slot.rows);
+    notices_.addDiagnostics(file.path, slot.rows, sink_.rowOptions().format == TableFormat::Legacy);
     // The screen before the hand-over, which waits while the table's writes
     // are held up (a full disk, a pipe that is not read).
     pacing_.taking(index);
-    if (!sink_.take(SinkFile{file.name, slot.rows})) return false;  // drain() says why
+    if (!sink_.take(SinkFile{file.name, slot.rows, areas_.areaOf(i)})) return false;  // drain() says why
     if (RunStatus status = trees_.write(slot.rows); !status.ok()) {
       failure_ = std::move(status);
       return false;
     }
     // A CSV table has no rows for a file without tree lines (file_rows.h).
-    const bool hasRows = slot.rows.hasTreeLines() || sink_.rowOptions().format == TableFormat::Legacy;
-    record_.processed(file, slot.rows, hasRows ? sink_.rowsPerFile() : 0, areas_.reportValues(i, slot.rows.tonnes));
+    const int64_t rows = hasTableRows(sink_.rowOptions().format, slot.rows) ? sink_.rowsPerFile() : 0;
+    record_.processed(file, slot.rows, rows, areas_.reportValues(i, slot.rows.tonnes));
     return true;
   }
 

@@ -62,6 +62,7 @@
 namespace biomasse {
 
 constexpr int MaxFiles = 2500;
+constexpr int MaxJobs = 1024;  // the most workers a run takes (--jobs)
 constexpr const char* ResultFileName = "Zdatei_schreiben.txt";
 
 struct RunOptions {

@@ -21,8 +21,6 @@ namespace biomasse {
 
 namespace {
 
-constexpr int MaxJobs = 1024;
-
 // Reads a whole decimal number, nothing before or after it, within [min, max].
 bool readWholeNumber(const std::string& text, int64_t min, int64_t max, int64_t* value) {
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;

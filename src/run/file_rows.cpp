@@ -53,8 +53,14 @@ struct RowsBuilder {
   const std::function<bool(std::string_view)>* flush = nullptr;
   bool flushFailed = false;
 
-  RowsBuilder(const FileRowOptions& wanted, std::string* trees)
-      : outputs(wanted), treeRows(wanted.trees), treeText(wanted.trees ? trees : nullptr) {
+  std::vector<TreeRow>* treeValues;  // nullptr: no per-tree values (FileRowOptions::treeValues)
+
+  RowsBuilder(const FileRowOptions& wanted, std::string* trees, std::vector<TreeRow>* values = nullptr)
+      : outputs(wanted),
+        treeRows(wanted.trees),
+        treeText(wanted.trees ? trees : nullptr),
+        treeValues(wanted.treeValues ? values : nullptr) {
+    if (treeValues) treeValues->clear();
     if (!treeText) return;
     treeText->clear();
     fileNameField = csvField(outputs.fileName, outputs.dialect);
@@ -81,14 +87,16 @@ struct RowsBuilder {
           if (!std::isfinite(periodTotals.tree.aboveGround) || !std::isfinite(periodTotals.tree.belowGround)) {
             note(DiagnosticNonFinite);
           }
-          if (treeRows) addTreeRow(tree, RowCounted, periodTotals.tree.aboveGround, periodTotals.tree.belowGround);
+          if (treeRows || treeValues) {
+            addTreeRow(tree, RowCounted, periodTotals.tree.aboveGround, periodTotals.tree.belowGround);
+          }
         } else {
           note(DiagnosticUnknownSpecies);
-          if (treeRows) addTreeRow(tree, DiagnosticUnknownSpecies, 0, 0);
+          if (treeRows || treeValues) addTreeRow(tree, DiagnosticUnknownSpecies, 0, 0);
         }
       } else {
         note(DiagnosticPassedOver);
-        if (treeRows) addTreeRow(tree, DiagnosticPassedOver, 0, 0);
+        if (treeRows || treeValues) addTreeRow(tree, DiagnosticPassedOver, 0, 0);
       }
     }
     highestPeriod = std::max(highestPeriod, period);
@@ -98,7 +106,12 @@ struct RowsBuilder {
   // DiagnosticPassedOver, or RowCounted when it does.
   static constexpr size_t RowCounted = DiagnosticKindCount;
 
+  // One line's per-tree row: as values (treeValues), as text (treeRows).
   void addTreeRow(const TreeLine& tree, size_t reason, double ag, double bg) {
+    if (treeValues) {
+      treeValues->push_back(TreeRow{lineCount, tree, reason == RowCounted ? -1 : static_cast<int>(reason), ag, bg});
+    }
+    if (!treeRows) return;
     const int64_t row = treeRowCount++;
     if (!treeText) {
       // Over the budget: the rows are written from a second reading, which
@@ -179,6 +192,11 @@ struct RowsBuilder {
 
   void finish(std::string_view plotName, FileRows* rows) {
     rows->tableText.clear();
+    rows->lineCount = lineCount;
+    rows->treesLeftOut = treesLeftOut;
+    rows->diagnostics = diagnostics;
+    if (treeLines == 0) rows->diagnostics[DiagnosticNoTreeLines] = Diagnostic{0, 1};
+    const bool rowText = outputs.tableText && hasTableRows(outputs.format, *rows);
     for (size_t i = 0; i < totals.size(); ++i) {
       std::string& row = rows->rowStarts[i];
       row.clear();
@@ -186,7 +204,7 @@ struct RowsBuilder {
       int period = FirstPeriod + static_cast<int>(i);
       // A file without tree lines is no plot: eleven rows of zeros in the
       // legacy table, as the earlier program wrote them, none in a CSV table.
-      if (!outputs.tableText || (treeLines == 0 && outputs.format != TableFormat::Legacy)) continue;
+      if (!rowText) continue;
       switch (outputs.format) {
         case TableFormat::Legacy:
           appendRowFields(row, plotName, period, tonnes);
@@ -201,13 +219,9 @@ struct RowsBuilder {
           break;
       }
     }
-    rows->lineCount = lineCount;
-    rows->treesLeftOut = treesLeftOut;
     rows->treeRowsHeld = digest ? textRows : 0;
     if (digest) passRecords();
     rows->treeDigest = digest ? digest->finish() : 0;
-    rows->diagnostics = diagnostics;
-    if (treeLines == 0) rows->diagnostics[DiagnosticNoTreeLines] = Diagnostic{0, 1};
     const PeriodGaps gaps = findPeriodGaps(firstCountedLine);
     rows->periodGaps = gaps.missing;
     if (gaps.missing != 0) rows->diagnostics[DiagnosticPeriodGap] = Diagnostic{gaps.lineAfter, gaps.count()};
@@ -218,7 +232,7 @@ template <typename Arith>
 void computeRows(std::string_view data, std::string_view plotName, FileRows* rows, const FileRowOptions& outputs) {
   rows->isTable = isTableHeader(data.substr(0, TableHeaderProbeBytes));
   if (rows->isTable) return;
-  RowsBuilder<Arith> builder(outputs, &rows->treeText);
+  RowsBuilder<Arith> builder(outputs, &rows->treeText, &rows->treeRows);
   forEachLine(data, [&](std::string_view line) { builder.addLine(line); });
   builder.finish(plotName, rows);
 }
@@ -228,7 +242,7 @@ bool readRows(FileSystem& fs, const std::string& path, std::string_view plotName
               std::string* error, const FileRowOptions& outputs, FailureKind* failure) {
   std::unique_ptr<ReadableFile> file = fs.openForReading(path, error, failure);
   if (!file) return false;
-  RowsBuilder<Arith> builder(outputs, &rows->treeText);
+  RowsBuilder<Arith> builder(outputs, &rows->treeText, &rows->treeRows);
   LineAssembler lines;
   auto addLine = [&](std::string_view line) { builder.addLine(line); };
   rows->isTable = false;

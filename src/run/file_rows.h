@@ -32,11 +32,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "biomass/arithmetic.h"
 #include "core/core.h"
 #include "output/csv_text.h"
 #include "output/result_table.h"
+#include "output/tree_csv.h"
 #include "platform/file_system.h"
 #include "run/xxhash64.h"
 
@@ -65,13 +67,15 @@ struct FileRowOptions {
   size_t treeBudget = SIZE_MAX;
   bool tableText = true;                      // false: no row text, only the values (FileRows::tonnes)
   CsvDialect dialect = CsvDialect::Standard;  // of the CSV table and the per-tree rows
-  double areaHa = 0;  // > 0: the plot's area, the CSV table's values per hectare; never the legacy rows'
+  double areaHa = 0;        // > 0: the plot's area, the CSV table's values per hectare; never the legacy rows'
+  bool treeValues = false;  // the per-tree rows' values into FileRows::treeRows (no budget)
 };
 
 struct FileRows {
   std::array<std::string, PeriodCount> rowStarts;  // legacy: fields 1-103 and the tab after them
   std::string tableText;                           // csv, long: the file's rows, CR LF after each
   std::string treeText;                            // trees: the per-tree rows, CR LF after each
+  std::vector<TreeRow> treeRows;                   // treeValues: the per-tree rows' values
   int64_t lineCount = 0;
   std::array<Diagnostic, DiagnosticKindCount> diagnostics;
   std::array<RowTonnes, PeriodCount> tonnes;  // the rows' values
@@ -90,6 +94,13 @@ struct FileRows {
 
   bool hasTreeLines() const { return diagnostics[DiagnosticNoTreeLines].count == 0; }
 };
+
+// Whether a table of this format has rows for a file: a file without tree
+// lines has its eleven rows of zeros in the legacy table, none in a CSV table
+// or a table in memory. The one rule every writer and counter of rows follows.
+inline bool hasTableRows(TableFormat format, const FileRows& rows) {
+  return !rows.isTable && (rows.hasTreeLines() || format == TableFormat::Legacy);
+}
 
 // The read buffer of one worker, reused from file to file.
 struct ReadBuffer {

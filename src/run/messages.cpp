@@ -404,7 +404,8 @@ std::string detailsInTerminal() { return "im Terminal"; }
 std::string detailsOnStandardError() { return "auf der Standardfehlerausgabe"; }
 std::string detailsNowhere() { return "keine (--quiet)"; }
 
-std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount) {
+std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount,
+                       bool legacyRows) {
   int64_t n = found.count;
   switch (kind) {
     case DiagnosticUnknownSpecies:
@@ -424,7 +425,8 @@ std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagn
       break;
   }
   return "Warnung: " + quoted(path) + " enth\u00E4lt keine Baumzeile der Perioden 1 bis 11 (" + linesText(lineCount) +
-         " gelesen); ihre elf Zeilen in der Ergebnistabelle sind 0.";
+         " gelesen); " +
+         (legacyRows ? "ihre elf Zeilen in der Ergebnistabelle sind 0." : "sie hat keine Zeilen in der Tabelle.");
 }
 
 std::string moreDiagnostics(DiagnosticKind kind, int64_t files, const std::string& logPath) {
@@ -975,6 +977,35 @@ const HelpTexts& helpTexts() {
     return t;
   }();
   return texts;
+}
+
+// A library caller's run (src/embed).
+std::string withoutWarningPrefix(const std::string& text) {
+  const std::string prefix = "Warnung: ";
+  return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
+}
+std::string outOfMemory() {
+  return "Nicht genug Arbeitsspeicher f\u00FCr den Lauf; es gibt keine Tabelle. Weniger Dateien auf einmal "
+         "(max_files) oder die breite statt der langen Tabelle brauchen weniger.";
+}
+std::string threadUnstartable(const std::string& reason) {
+  return "Der Lauf kann nicht gestartet werden: kein Thread (" + reason + ").";
+}
+std::string areasByNameEmpty(const std::string& argument) {
+  return argument + " nennt keine Fl\u00E4che: es braucht mindestens einen Namen mit seiner Fl\u00E4che.";
+}
+std::string areaNameEmpty(const std::string& argument, int64_t entry) {
+  return argument + ": der Name des " + std::to_string(entry) + ". Eintrags ist leer.";
+}
+std::string areaNameLineBreak(const std::string& argument, int64_t entry) {
+  return argument + ": der Name des " + std::to_string(entry) + ". Eintrags enth\u00E4lt einen Zeilenumbruch.";
+}
+std::string areaNameRepeated(const std::string& argument, const std::string& name) {
+  return argument + ": " + quoted(name) + " steht mehr als einmal da.";
+}
+std::string areaOfNameBad(const std::string& argument, const std::string& name, const std::string& value) {
+  return argument + ": die Fl\u00E4che von " + quoted(name) + " muss " + usageArea() + " sein, nicht " + quoted(value) +
+         ".";
 }
 
 // Outputs by what they reach.

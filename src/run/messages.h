@@ -108,7 +108,11 @@ std::string detailsNoProtocol();
 // Input diagnostics: the warning line for one file and kind (lineCount: the
 // file's lines), a file's short reason for being skipped, the line after the
 // capped warnings of a kind, and the kind's name in the log and the report.
-std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount);
+// legacyRows: the table has a file's eleven rows whatever it holds (the
+// legacy table); a CSV table or a table in memory has none for a file
+// without tree lines.
+std::string diagnostic(DiagnosticKind kind, const std::string& path, const Diagnostic& found, int64_t lineCount,
+                       bool legacyRows = true);
 std::string moreDiagnostics(DiagnosticKind kind, int64_t files, const std::string& logPath);
 std::string diagnosticKindName(DiagnosticKind kind);
 std::string skipReason(EntryKind kind, const std::string& reason);
@@ -246,6 +250,18 @@ std::string usageFlagWithValue(const std::string& option);
 std::string usageUnknownOption(const std::string& argument);
 std::string usageTooManyArguments(const std::string& dataDir, const std::vector<std::string>& extra);
 std::string usageUnreadable();
+
+// A library caller's run (src/embed: the R package, the Python module): a
+// warning as the display shows it without its "Warnung: ", out of memory, no thread for the run, and the areas given by
+// name (argument: the argument's name; entry: 1-based).
+std::string withoutWarningPrefix(const std::string& text);
+std::string outOfMemory();
+std::string threadUnstartable(const std::string& reason);
+std::string areasByNameEmpty(const std::string& argument);
+std::string areaNameEmpty(const std::string& argument, int64_t entry);
+std::string areaNameLineBreak(const std::string& argument, int64_t entry);
+std::string areaNameRepeated(const std::string& argument, const std::string& name);
+std::string areaOfNameBad(const std::string& argument, const std::string& name, const std::string& value);
 
 // Outputs by what they reach (run/output_check.h): usage errors of an
 // output that leads through a loop of links or through

@@ -5,7 +5,7 @@
 
 namespace biomasse {
 
-void RunNotices::addDiagnostics(const std::string& path, const FileRows& rows) {
+void RunNotices::addDiagnostics(const std::string& path, const FileRows& rows, bool legacyRows) {
   for (size_t k = 0; k < DiagnosticKindCount; ++k) {
     const Diagnostic& found = rows.diagnostics[k];
     if (found.count == 0) continue;
@@ -24,7 +24,7 @@ void RunNotices::addDiagnostics(const std::string& path, const FileRows& rows) {
       continue;
     }
     if (total.files < DiagnosticLinesShown)
-      display_.showMessage(messages::diagnostic(kind, path, found, rows.lineCount));
+      display_.showMessage(messages::diagnostic(kind, path, found, rows.lineCount, legacyRows));
     ++total.files;
     total.lines += lines;
     ++warnings_;

@@ -34,8 +34,9 @@ class RunNotices {
   // Counts a warning that is not shown.
   void countHidden() { ++warnings_; }
 
-  // A file's diagnostics, each kind shown as one warning.
-  void addDiagnostics(const std::string& path, const FileRows& rows);
+  // A file's diagnostics, each kind shown as one warning (legacyRows: see
+  // messages::diagnostic).
+  void addDiagnostics(const std::string& path, const FileRows& rows, bool legacyRows = true);
   // The count of the diagnostics not shown, kind by kind.
   void finish(const std::string& logPath);
 

@@ -37,6 +37,7 @@ namespace biomasse {
 struct SinkFile {
   std::string_view name;  // the entry's name in the data directory
   const FileRows& rows;   // prepared as rowOptions() asked
+  double areaHa = 0;      // the plot's area, by which the CSV rows are per hectare; 0: none
 };
 
 // What a sink reaches the run by; it outlives the sink's calls.

@@ -56,6 +56,9 @@ for row in rows:
 "
 off_by_read_csv <- 0
 
+# The classes of read.csv for the package's columns: a factor is the CSV's text.
+column_classes <- function(df) vapply(df, function(x) if (is.factor(x)) "character" else class(x)[1], "")
+
 read_back <- function(csv, classes) {
   exact <- paste0(csv, ".hex")
   numbers <- paste(which(classes == "numeric") - 1L, collapse = ",")
@@ -68,8 +71,11 @@ read_back <- function(csv, classes) {
   table
 }
 
+# The factors (Gruppe, Baeume, Teil) as the CSV's texts, a missing level as
+# its empty field.
 plain <- function(df) {
   attributes(df) <- attributes(df)[c("names", "row.names", "class")]
+  df[] <- lapply(df, function(x) if (is.factor(x)) ifelse(is.na(x), "", as.character(x)) else x)
   rownames(df) <- NULL
   df
 }
@@ -103,7 +109,7 @@ for (data_dir in c(examples_copy, generated)) {
     compare(paste(label, "lang"), run_batch(data_dir, format = "long", precision = precision, jobs = 2),
             read_back(long_csv, classes_of(paste0(long_csv, ".json"))))
     ours <- tree_rows(data_dir, precision = precision, jobs = 2)
-    compare(paste(label, "B\u00e4ume"), ours, read_back(trees_csv, vapply(ours, function(x) class(x)[1], "")))
+    compare(paste(label, "B\u00e4ume"), ours, read_back(trees_csv, column_classes(ours)))
     counted <- ours[ours$zaehlt, ]
     single <- tree_biomass(counted$Baumart, counted$Durchmesser_cm, counted$Hoehe_m, precision = precision)
     compare(paste(label, "Einzelb\u00e4ume"), single, data.frame(Ag_kg = counted$Ag_kg, Bg_kg = counted$Bg_kg))
@@ -124,6 +130,6 @@ status <- system2(biomasse_program, c("--convert-table", shQuote(table), "-o", s
 stopifnot(status == 0)
 ours <- suppressWarnings(read_result_table(table))
 stopifnot(nrow(attr(ours, "not_taken")) == 1, attr(ours, "runs") == 3)
-compare("Ergebnistabelle", ours, read_back(converted, vapply(ours, function(x) class(x)[1], "")))
+compare("Ergebnistabelle", ours, read_back(converted, column_classes(ours)))
 message("read.csv allein: ", off_by_read_csv, " Werte um eine Stelle daneben (R rundet beim Lesen nicht korrekt)")
 unlink(scratch, recursive = TRUE)
