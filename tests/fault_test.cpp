@@ -25,20 +25,8 @@ using namespace e2e;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BIOMASSE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BIOMASSE_TEST_ASAN 1
-#endif
-#endif
-
-#ifdef BIOMASSE_TEST_ASAN
 // The sanitizer's shadow memory and quarantine dwarf the program's own.
-constexpr bool MemoryIsMeasurable = false;
-#else
-constexpr bool MemoryIsMeasurable = true;
-#endif
+constexpr bool MemoryIsMeasurable = !ProgramHasAddressSanitizer;
 constexpr int64_t MemoryBoundKiB = 64 * 1024;
 constexpr uint64_t GiB = uint64_t{1} << 30;
 constexpr int TimeoutMs = 60000;

@@ -33,17 +33,7 @@ constexpr int TimeoutMs = 120000;
 // A program built with the sanitizers cannot be traced (LeakSanitizer refuses
 // to run under ptrace), and their run time itself needs descriptors (it
 // checks memory through a pipe), so a descriptor limit hits it first.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
+constexpr bool Sanitized = ProgramHasAddressSanitizer;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -1,10 +1,7 @@
-// XXH64 (Yann Collet's xxHash, 64-bit, as its published specification
-// defines it), seed 0: a 64-bit hash of high quality of a byte stream fed in
-// pieces of any size, for finding that bytes changed (not against someone
-// who makes a change on purpose). The hash depends only on the bytes, not on
-// how they were cut into pieces, and is the same on every machine
-// (xxhsum -H64 prints the same). One object hashes one stream; not for use
-// by two threads at once.
+// XXH64 (Yann Collet's xxHash, 64-bit, as its author published it), seed 0: a 64-bit hash of high quality of a byte
+// stream fed in pieces of any size, for finding that bytes changed (not against someone who makes a change on purpose).
+// The hash depends only on the bytes, not on how they were cut into pieces, and is the same on every machine (xxhsum
+// -H64 prints the same). One object hashes one stream; not for use by two threads at once.
 #pragma once
 
 #include <array>
