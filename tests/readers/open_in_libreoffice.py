@@ -12,12 +12,9 @@ Usage: python3 open_in_libreoffice.py SOFFICE FILE.csv WORK_DIR
 import csv
 import json
 import math
-import os
-import re
-import subprocess
 import sys
-import xml.etree.ElementTree as ElementTree
-import zipfile
+
+from german_calc import open_as_german_user
 
 soffice, table, work = sys.argv[1], sys.argv[2], sys.argv[3]
 problems = []
@@ -27,49 +24,16 @@ def problem(text):
     problems.append(text)
 
 
-# A profile of its own, so that no earlier setting (or another run at the
-# same time) changes how the file is read.
-profile = "file://" + os.path.join(os.path.abspath(work), "profile")
-environment = dict(os.environ, LC_ALL="de_DE.UTF-8", LANG="de_DE.UTF-8", HOME=os.path.abspath(work))
-converted = subprocess.run(
-    [soffice, "--headless", "--norestore", "-env:UserInstallation=" + profile, "--convert-to", "xlsx",
-     "--infilter=CSV:59,34,76,1", "--outdir", work, table],
-    env=environment, capture_output=True, text=True, timeout=300)
-sheet_path = os.path.join(work, os.path.splitext(os.path.basename(table))[0] + ".xlsx")
-if not os.path.isfile(sheet_path):
-    print("LibreOffice wrote no xlsx: %s %s" % (converted.stdout, converted.stderr))
+found = open_as_german_user(soffice, table, work, "CSV:59,34,76,1")
+if found is None:
     sys.exit(1)
-
-NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
-with zipfile.ZipFile(sheet_path) as sheet_file:
-    strings = []
-    if "xl/sharedStrings.xml" in sheet_file.namelist():
-        for item in ElementTree.fromstring(sheet_file.read("xl/sharedStrings.xml")).findall("m:si", NS):
-            strings.append("".join(text.text or "" for text in item.iter("{%s}t" % NS["m"])))
-    sheet = ElementTree.fromstring(sheet_file.read("xl/worksheets/sheet1.xml"))
-
-
-def column_index(reference):
-    letters = re.match(r"[A-Z]+", reference).group(0)
-    index = 0
-    for letter in letters:
-        index = index * 26 + ord(letter) - ord("A") + 1
-    return index - 1
-
-
 # The sheet's cells: [row][column] = (kind, value), kind "n" (number), "s"
 # (text) or another cell type.
 cells = []
-for row in sheet.find("m:sheetData", NS).findall("m:row", NS):
-    values = {}
-    for cell in row.findall("m:c", NS):
-        kind = cell.get("t", "n")
-        value = cell.find("m:v", NS)
-        text = value.text if value is not None else ""
-        if kind == "s":
-            text = strings[int(text)]
-        values[column_index(cell.get("r"))] = (kind, text)
-    cells.append(values)
+for (r, c), cell in sorted(found.items()):
+    while len(cells) <= r:
+        cells.append({})
+    cells[r][c] = cell
 
 with open(table, encoding="utf-8-sig", newline="") as handle:
     records = list(csv.reader(handle, delimiter=";"))

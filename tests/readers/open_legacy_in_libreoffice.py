@@ -17,12 +17,10 @@ do). Prints "ok ..." or the problems, one a line; exit status 1 on a problem.
 Usage: python3 open_legacy_in_libreoffice.py SOFFICE MODE FILE WORK_DIR [FILTER]
 """
 import math
-import os
 import re
-import subprocess
 import sys
-import xml.etree.ElementTree as ElementTree
-import zipfile
+
+from german_calc import open_as_german_user
 
 soffice, mode, table, work = sys.argv[1:5]
 # The CSV filter's options: separator (9 tab, 59 ";"), text delimiter (34 "),
@@ -32,54 +30,9 @@ DOCUMENTED = {"legacy": "CSV:9,34,1,1,,1033", "trees": "CSV:59,34,76,1"}
 import_filter = sys.argv[5] if len(sys.argv) > 5 else DOCUMENTED[mode]
 problems = []
 
-profile = "file://" + os.path.join(os.path.abspath(work), "profile")
-environment = dict(os.environ, LC_ALL="de_DE.UTF-8", LANG="de_DE.UTF-8", HOME=os.path.abspath(work))
-# A copy with the extension .csv: LibreOffice takes a .txt for a text document.
-source = os.path.join(work, "eingabe.csv")
-with open(table, "rb") as original, open(source, "wb") as copy:
-    copy.write(original.read())
-converted = subprocess.run(
-    [soffice, "--headless", "--norestore", "-env:UserInstallation=" + profile, "--convert-to", "xlsx",
-     "--infilter=" + import_filter, "--outdir", work, source],
-    env=environment, capture_output=True, text=True, timeout=300)
-sheet_path = os.path.join(work, "eingabe.xlsx")
-if not os.path.isfile(sheet_path):
-    print("LibreOffice wrote no xlsx: %s %s" % (converted.stdout, converted.stderr))
+cells = open_as_german_user(soffice, table, work, import_filter)
+if cells is None:
     sys.exit(1)
-
-NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
-with zipfile.ZipFile(sheet_path) as sheet_file:
-    strings = []
-    if "xl/sharedStrings.xml" in sheet_file.namelist():
-        for item in ElementTree.fromstring(sheet_file.read("xl/sharedStrings.xml")).findall("m:si", NS):
-            strings.append("".join(text.text or "" for text in item.iter("{%s}t" % NS["m"])))
-    sheet = ElementTree.fromstring(sheet_file.read("xl/worksheets/sheet1.xml"))
-
-
-def column_index(reference):
-    index = 0
-    for letter in re.match(r"[A-Z]+", reference).group(0):
-        index = index * 26 + ord(letter) - ord("A") + 1
-    return index - 1
-
-
-def row_index(reference):
-    return int(re.search(r"[0-9]+", reference).group(0)) - 1
-
-
-# The sheet's cells: (row, column) -> (kind, value); kind "n" number, "s" or
-# "str" text, "b" truth value.
-cells = {}
-for row in sheet.find("m:sheetData", NS).findall("m:row", NS):
-    for cell in row.findall("m:c", NS):
-        kind = cell.get("t", "n")
-        value = cell.find("m:v", NS)
-        text = value.text if value is not None else ""
-        if kind == "s":
-            text = strings[int(text)]
-        if kind == "inlineStr":
-            kind, text = "s", "".join(t.text or "" for t in cell.iter("{%s}t" % NS["m"]))
-        cells[(row_index(cell.get("r")), column_index(cell.get("r")))] = (kind, text)
 
 
 def finite_number(text):
