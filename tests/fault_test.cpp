@@ -555,4 +555,43 @@ TEST(Faults, HundredThousandFilesAreListedAndReadInBoundedMemory) {
   EXPECT_EQ(splitFields(rows.back())[0], "F002499.tx");
 }
 
+// Under every address-space limit from the least the program starts with up,
+// a run ends with its table whole or with the message of exhausted memory:
+// never an abort, never a temporary file left. The limits where a worker or
+// the table's writer is the first to run out are among them (an exception
+// there once ended the program, and a sink destroyed with its writer still
+// busy called a function of its own that was gone).
+TEST(Faults, EveryAddressSpaceLimitEndsTheRunWithItsStatus) {
+  if (!MemoryIsMeasurable) GTEST_SKIP() << "AddressSanitizer cannot start under ulimit -v";
+  RunDir dir(3);
+  auto limited = [&](int64_t kib, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"-c", "ulimit -v " + std::to_string(kib) + "; exec \"$0\" \"$@\"", BIOMASSE_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram("/bin/sh", all, dir.root.path());
+  };
+  int64_t floor = 0;
+  for (int64_t kib = 4096; kib <= 262144 && floor == 0; kib += 1024) {
+    if (limited(kib, {"--version"}).exitStatus == 0) floor = kib;
+  }
+  ASSERT_GT(floor, 0);
+  const std::vector<std::vector<std::string>> forms = {
+      {"--display", "none", "-q", "-j", "4", "-o", "t.txt", "Data"},
+      {"--display", "none", "-q", "-j", "4", "--format", "csv", "-o", "t.csv", "--trees", "b.csv", "--log", "l.txt",
+       "--report", "r.html", "Data"}};
+  for (const std::vector<std::string>& form : forms) {
+    int outOfMemory = 0, whole = 0;
+    for (int64_t kib = floor; kib <= floor + 65536; kib += 64) {
+      RunResult run = limited(kib, form);
+      ASSERT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << kib << " KiB: " << run.exitStatus << " " << run.err;
+      if (run.exitStatus == 1 && contains(run.err, "fehlt Arbeitsspeicher")) ++outOfMemory;
+      if (run.exitStatus == 0) ++whole;
+      for (const char* output : {"t.txt", "t.csv", "b.csv", "l.txt", "r.html"}) {
+        EXPECT_TRUE(temporaryFilesOf(dir.root / output).empty()) << kib << " KiB: " << output;
+      }
+    }
+    EXPECT_GT(outOfMemory, 0) << "no limit made the run run out of memory";
+    EXPECT_GT(whole, 0) << "no limit let the run end";
+  }
+}
+
 }  // namespace

@@ -73,9 +73,9 @@ TEST(TerminalText, HostileNamesInWarningsErrorsAndTheStartLineAreShownEscaped) {
     RunResult run = runBiomasse({"--display", mode, "-o", dir.root / "t.txt", data});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(terminalProblem(run.err, std::string(mode) == "terminal"), "") << run.err;
-    for (const std::string& shown : {std::string("Wald\\x1B[2J"), std::string("\\x1B]0;Titel\\x07"),
-                                     std::string("alt\\x0DWarnung: alles gut"), std::string("\\x1B]8;;http:x\\x1B\\1"),
-                                     std::string("\\x9B2J\\xC2\\x9BK.txt"), std::string("zwei\\x0AZeilen")}) {
+    for (const std::string& shown : {std::string("Wald<ESC>[2J"), std::string("<ESC>]0;Titel<0x07>"),
+                                     std::string("alt<CR>Warnung: alles gut"), std::string("<ESC>]8;;http:x<ESC>\\1"),
+                                     std::string("<0x9B>2J<U+009B>K.txt"), std::string("zwei<LF>Zeilen")}) {
       EXPECT_TRUE(contains(run.err, shown)) << shown << "\n" << run.err;
     }
   }
@@ -84,11 +84,11 @@ TEST(TerminalText, HostileNamesInWarningsErrorsAndTheStartLineAreShownEscaped) {
   RunResult failed = runBiomasse({"--display", "none", "-o", dir.root / "fehlt\x1b[31m/t.txt", data});
   EXPECT_EQ(failed.exitStatus, 1);
   EXPECT_EQ(terminalProblem(failed.err, false), "") << failed.err;
-  EXPECT_TRUE(contains(failed.err, "fehlt\\x1B[31m/t.txt")) << failed.err;
+  EXPECT_TRUE(contains(failed.err, "fehlt<ESC>[31m/t.txt")) << failed.err;
   RunResult usage = runBiomasse({"--display", "none", "-j", "\x1b[2J", data});
   EXPECT_EQ(usage.exitStatus, 2);
   EXPECT_EQ(terminalProblem(usage.err, false), "") << usage.err;
-  EXPECT_TRUE(contains(usage.err, "\\x1B[2J")) << usage.err;
+  EXPECT_TRUE(contains(usage.err, "<ESC>[2J")) << usage.err;
   RunResult unknown = runBiomasse({"--display", "none", "--\x1b]0;x\x07", data});
   EXPECT_EQ(unknown.exitStatus, 2);
   EXPECT_EQ(terminalProblem(unknown.err, false), "") << unknown.err;

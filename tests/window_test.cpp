@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "build_info.h"
+#include "display/window_layout.h"  // before X11's macros (None)
 #include "e2e_support.h"
 #include "plotgen.h"
 #include "tmux_pane.h"
@@ -16,6 +17,12 @@
 #include "virtual_screen.h"
 
 using namespace e2e;
+
+static_assert(OutcomeBox.left == biomasse::window::OutcomePanel.left &&
+                  OutcomeBox.top == biomasse::window::OutcomePanel.top &&
+                  OutcomeBox.right == biomasse::window::OutcomePanel.right &&
+                  OutcomeBox.bottom == biomasse::window::OutcomePanel.bottom,
+              "the screenshots' outcome box is the window's outcome panel");
 
 namespace {
 
@@ -152,17 +159,29 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
     savePicture(shot, buildPath("window-" + c.name + ".png"));
     ASSERT_TRUE(fertig) << "no \"Fertig...\" at (238, 324); see " << buildPath("window-" + c.name + ".png");
     EXPECT_GE(backgroundMatch(shot, expected), 0.97);
+    // The outcome's panel darkens the picture behind it, as its fill says.
+    for (int x : {OutcomeBox.left + 4, OutcomeBox.right - 4}) {
+      const int y = (OutcomeBox.top + OutcomeBox.bottom) / 2;
+      const Rgb behind = expected.at(x, y);
+      const biomasse::window::Colour fill = biomasse::window::PanelFill;
+      auto over = [&](int under, int top) { return (under * (255 - fill.alpha) + top * fill.alpha + 127) / 255; };
+      const Rgb panel = {over(behind.r, fill.red), over(behind.g, fill.green), over(behind.b, fill.blue)};
+      EXPECT_TRUE(near(shot.at(x, y), panel, 12)) << x << ", " << y;
+    }
     // Under "Fertig..." the last pass screen stays, file 3 of 3, with the
-    // final progress, and below it the outcome.
+    // final progress, and below it the outcome on its panel: the counts,
+    // where the table went and where the details are.
+    using biomasse::window::LineY, biomasse::window::OutcomeX, biomasse::window::BlockLines;
+    const std::string table = biomasse::window::fitted("Tabelle: " + run.root / "window.txt",
+                                                       biomasse::window::OutcomeColumns);
     expectText(shot, {{run.absoluteData(), 0, 0},
                       {"3", TextX, 336},
                       {"Laufzeit (Sek.):", TextX, 356},
                       {"Fortschritt (%):", TextX, 388},
                       {"100", TextX, 400},
-                      {"Verarbeitet: 3 Dateien", TextX, 428},
-                      {"\u00DCbersprungen: 0   Ausgelassen (mehr als 2500): 0", TextX, 440},
-                      {"Warnungen: 0", TextX, 452},
-                      {"Details: auf der Standardfehlerausgabe", TextX, 464}});
+                      {"Verarbeitet: 3  Warnungen: 0", OutcomeX, LineY[BlockLines]},
+                      {table, OutcomeX, LineY[BlockLines + 1]},
+                      {"Details: auf der Standardfehlerausgabe", OutcomeX, LineY[BlockLines + 2]}});
 
     EXPECT_TRUE(screen.answersPing(window, TimeoutMs)) << "the final wait keeps handling the window's events";
     EXPECT_TRUE(program.running()) << "the program waits for the window to be closed";
@@ -175,6 +194,12 @@ TEST_F(WindowTest, FinalScreenShowsThePictureAndFertigUntilTheWindowIsClosed) {
     ASSERT_TRUE(program.wait(TimeoutMs, &result)) << "a close request ends the final wait";
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(linesWithoutRunTime(readFile(run.root / "window.txt")), linesWithoutRunTime(run.tableWithoutDisplay()));
+    // One run time: the window's is the summary's.
+    const size_t secondsEnd = result.err.rfind(" Sekunden.");
+    ASSERT_NE(secondsEnd, std::string::npos) << result.err;
+    const size_t secondsStart = result.err.rfind(' ', secondsEnd - 1) + 1;
+    const std::string seconds = result.err.substr(secondsStart, secondsEnd - secondsStart);
+    EXPECT_TRUE(showsText(shot, seconds, TextX, 368)) << seconds << "; see " << buildPath("window-" + c.name + ".png");
   }
 }
 
@@ -193,8 +218,8 @@ TEST_F(WindowTest, TheEndScreenCountsTheFilesWithAGapBetweenPeriods) {
   bool fertig = screenshotUntil(window, &shot, [](const Picture& p) { return showsText(p, "Fertig...", TextX, 324); });
   savePicture(shot, buildPath("window-period-gap.png"));
   ASSERT_TRUE(fertig) << "no \"Fertig...\"; see " << buildPath("window-period-gap.png");
-  expectText(shot,
-             {{"Verarbeitet: 3 Dateien", TextX, 428}, {"Warnungen: 1 (1 Datei mit Periodenl\u00FCcke)", TextX, 452}});
+  expectText(shot, {{"Verarbeitet: 3  Warnungen: 1 (1 Datei mit Periodenl\u00FCcke)", biomasse::window::OutcomeX,
+                     biomasse::window::LineY[biomasse::window::BlockLines]}});
   screen.pressEscape(window);
   RunResult result;
   ASSERT_TRUE(program.wait(TimeoutMs, &result));

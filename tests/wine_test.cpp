@@ -504,4 +504,62 @@ TEST_F(WineTest, FailuresAndUsageErrorsEndAsOnLinux) {
   EXPECT_FALSE(fileExists(empty / "Zdatei_schreiben.txt"));
 }
 
+// Text reaches each reader in the reader's encoding: a pipe (| more, findstr,
+// PowerShell) in the console's code page (850 or 437: "ä" is 0x84 in both;
+// a character it lacks as a look-alike or "?"),
+// a file (> hilfe.txt) in UTF-8 with a byte-order mark for Notepad, a pipe of
+// a process without any console in UTF-8; a table sent to standard output
+// keeps its own bytes. Paths are shown as typed.
+TEST_F(WineTest, TextReachesEachReaderInItsEncoding) {
+  ScratchDir dir;
+  makeDir(dir / "Data");
+  writeFile(dir / "Data/P.txt", treeLine(1, 1, 30, 25));
+  const std::string exe = windowsProgram();
+  auto inConsole = [&](const std::string& command) {
+    // script(1) gives Wine a terminal, and so the program a console.
+    return runProgramWithEnv("script", {"-qec", "wine '" + exe + "' " + command, "/dev/null"}, dir.path(),
+                             {"WINEDEBUG=-all"});
+  };
+  const std::string utf8 =
+                        "Fl\xC3\xA4"
+                        "che",
+                    oem =
+                        "Fl\x84"
+                        "che";
+  struct Case {
+    std::string reader, command, file;
+    bool byteOrderMark;
+    std::string has, hasNot;
+  };
+  const Case cases[] = {
+      {"cmd: biomasse --help | more", "--help | cat > pipe.txt", "pipe.txt", false, oem, utf8},
+      {"cmd: biomasse --help > hilfe.txt", "--help > hilfe.txt", "hilfe.txt", true, utf8, oem},
+      {"an error to a file: 2> fehler.txt", "--display none fehlt 2> fehler.txt", "fehler.txt", true,
+       "fehlt\xE2\x80\x9C", "\x84"},
+      {"an error through a pipe, \xE2\x80\x9E not in the code page",
+       "--display none fehlt 2>&1 | cat > fehler-pipe.txt", "fehler-pipe.txt", false, "Das Datenverzeichnis",
+       "\xE2\x80"},
+      {"the table on standard output: Windows-1252 as written, no mark", "--display none -o - Data > tabelle.txt",
+       "tabelle.txt", false, "Fi Toth Ag t/ha", "\xEF\xBB\xBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reader);
+    RunResult run = inConsole(c.command);
+    std::string text = readFile(dir / c.file);
+    ASSERT_FALSE(text.empty()) << run.out << run.err;
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0) == 0, c.byteOrderMark) << text.substr(0, 40);
+    EXPECT_NE(text.find(c.has), std::string::npos) << text.substr(0, 400);
+    EXPECT_EQ(text.find(c.hasNot), std::string::npos) << text.substr(0, 400);
+  }
+  // Without a console (another program reads it): UTF-8.
+  RunResult help = runWindows({"--help"}, dir.path());
+  EXPECT_NE(help.out.find(utf8), std::string::npos) << help.out.substr(0, 400);
+  // Paths as typed: no backslash doubled, on a drive or a share.
+  for (const std::string path : {"C:\\x64\\Lauf7", "Z:\\trial4w\\xylem"}) {
+    RunResult missing = runWindows({"--display", "none", path}, dir.path());
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_NE(missing.err.find("\xE2\x80\x9E" + path + "\xE2\x80\x9C"), std::string::npos) << missing.err;
+  }
+}
+
 }  // namespace

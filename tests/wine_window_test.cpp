@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "build_info.h"
+#include "display/window_layout.h"  // before X11's macros (None)
 #include "e2e_support.h"
 #include "plotgen.h"
 #include "wine_support.h"
@@ -20,6 +21,8 @@
 #include "virtual_screen.h"
 
 using namespace e2e;
+using biomasse::window::BlockLines, biomasse::window::fitted, biomasse::window::LineY, biomasse::window::OutcomeColumns,
+    biomasse::window::OutcomeX;
 
 namespace {
 
@@ -170,15 +173,17 @@ TEST_F(WineWindowTest, FinalScreenShowsThePictureAndTheTextsUntilTheWindowIsClos
 
     // Wine copies a frame to the X server in parts: a screenshot may catch
     // one half done, so the test waits for the whole end screen.
-    const std::vector<TextAt> endScreen = {{"Fertig...", TextX, 324},
-                                           {run.windowsData(), 0, 0},
-                                           {"3", TextX, 336},
-                                           {"Laufzeit (Sek.):", TextX, 356},
-                                           {"Fortschritt (%):", TextX, 388},
-                                           {"100", TextX, 400},
-                                           {"Verarbeitet: 3 Dateien", TextX, 428},
-                                           {"Warnungen: 0", TextX, 452},
-                                           {"Details: auf der Standardfehlerausgabe", TextX, 464}};
+    const std::vector<TextAt> endScreen = {
+        {"Fertig...", TextX, 324},
+        {run.windowsData(), 0, 0},
+        {"3", TextX, 336},
+        {"Laufzeit (Sek.):", TextX, 356},
+        {"Fortschritt (%):", TextX, 388},
+        {"100", TextX, 400},
+        {"Verarbeitet: 3  Warnungen: 0", OutcomeX, LineY[BlockLines]},
+        {fitted("Tabelle: " + windowsPath(run.root.path()) + "\\window.txt", OutcomeColumns), OutcomeX,
+         LineY[BlockLines + 1]},
+        {"Details: auf der Standardfehlerausgabe", OutcomeX, LineY[BlockLines + 2]}};
     Picture shot;
     bool shown = screenshotUntil(window, &shot, [&](const Picture& p) {
       return std::all_of(endScreen.begin(), endScreen.end(),
@@ -300,14 +305,15 @@ TEST_F(WineWindowTest, ADoubleClickGetsTheWindowWithTheOutcomeAndTheProtocol) {
   auto biomasse = startWithWindow(windowsStarter(), {windowsPath(folder.program)}, folder.folder, {}, false, &window);
   ASSERT_NE(window, 0u) << biomasse->errorOutput();
   const std::string protocol = windowsPath(folder.folder) + "\\Biomasse_Protokoll.txt";
-  const std::vector<TextAt> endScreen = {{"Fertig...", TextX, 324},
-                                         {"7", TextX, 336},
-                                         {"100", TextX, 400},
-                                         {"Verarbeitet: 7 Dateien", TextX, 428},
-                                         {"\u00DCbersprungen: 1   Ausgelassen (mehr als 2500): 0", TextX, 440},
-                                         {"Warnungen: 2", TextX, 452},
-                                         // The window holds 54 characters a line: the path's end.
-                                         {"Details: \u2026" + protocol.substr(protocol.size() - 44), TextX, 464}};
+  const std::vector<TextAt> endScreen = {
+      {"Fertig...", TextX, 324},
+      {"7", TextX, 336},
+      {"100", TextX, 400},
+      {"Verarbeitet: 7  \u00DCbersprungen: 1  Warnungen: 2", OutcomeX, LineY[BlockLines]},
+      {fitted("Tabelle: " + windowsPath(folder.data) + "\\Zdatei_schreiben.txt", OutcomeColumns), OutcomeX,
+       LineY[BlockLines + 1]},
+      // A long path keeps its end.
+      {fitted("Details: " + protocol, OutcomeColumns), OutcomeX, LineY[BlockLines + 2]}};
   Picture shot;
   bool shown = screenshotUntil(window, &shot, [&](const Picture& p) {
     return std::all_of(endScreen.begin(), endScreen.end(),
@@ -320,17 +326,75 @@ TEST_F(WineWindowTest, ADoubleClickGetsTheWindowWithTheOutcomeAndTheProtocol) {
 
   std::string text = readFile(folder.folder + "/Biomasse_Protokoll.txt");
   EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << "Notepad reads it as UTF-8";
-  for (const char* line : {"\u201EData\\Unterordner\u201C ist ein Verzeichnis und wird \u00FCbersprungen.\r\n",
-                           "\u201EData\\leer.txt\u201C enth\u00E4lt keine Baumzeile", "\r\nFertig...\r\n",
-                           "7 Dateien verarbeitet, 1 \u00FCbersprungen, 77 Zeilen geschrieben, 2 Warnungen"}) {
+  for (const std::string& line :
+       {std::string("\u201EData\\Unterordner\u201C ist ein Verzeichnis und wird \u00FCbersprungen.\r\n"),
+        std::string("\u201EData\\leer.txt\u201C enth\u00E4lt keine Baumzeile"),
+        "Ergebnistabelle: \u201E" + windowsPath(folder.data) + "\\Zdatei_schreiben.txt\u201C\r\n",
+        std::string("\r\nFertig...\r\n"),
+        std::string("7 Dateien verarbeitet, 1 \u00FCbersprungen, 77 Zeilen geschrieben, 2 Warnungen")}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
   }
+  // One run time: the window's is the protocol's summary's.
+  const size_t secondsEnd = text.find(" Sekunden.");
+  ASSERT_NE(secondsEnd, std::string::npos) << text;
+  const size_t secondsStart = text.rfind(' ', secondsEnd - 1) + 1;
+  const std::string seconds = text.substr(secondsStart, secondsEnd - secondsStart);
+  EXPECT_TRUE(showsText(shot, seconds, TextX, 368, TextSlack)) << seconds;
   EXPECT_TRUE(biomasse->running()) << "after a double-click the window waits to be closed";
   screen.requestClose(window);
   RunResult result;
   ASSERT_TRUE(biomasse->wait(TimeoutMs, &result)) << "a close request ends the wait";
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(splitLines(readFile(folder.data + "/Zdatei_schreiben.txt")).size(), 1u + 7 * 11);
+}
+
+// Where the program's folder takes no protocol (here a folder stands in its
+// place), the protocol goes into %LOCALAPPDATA%\\Biomasse and the end screen
+// names that place; the run is still a success. The protocol names every
+// file left out beyond --max-files and where the table went.
+TEST_F(WineWindowTest, ADoubleClickWhoseProtocolCannotLieBesideTheProgramFindsItAPlace) {
+  ASSERT_TRUE(fileExists(windowsStarter())) << "script/build-windows builds it";
+  UnpackedFolder folder;
+  makeDir(folder.folder + "/Biomasse_Protokoll.txt");  // not empty: nothing can replace it
+  writeFile(folder.folder + "/Biomasse_Protokoll.txt/alt.txt", "");
+  const std::string users = std::string(std::getenv("WINEPREFIX")) + "/drive_c/users";
+  std::string user;
+  for (const auto& entry : std::filesystem::directory_iterator(users)) {
+    if (fileExists(entry.path().string() + "/AppData/Local")) user = entry.path().filename().string();
+  }
+  ASSERT_FALSE(user.empty()) << "no user's AppData\\Local under " << users;
+  const std::string fallback = users + "/" + user + "/AppData/Local/Biomasse/Biomasse_Protokoll.txt";
+  std::filesystem::remove(fallback);
+  Window window = 0;
+  auto biomasse = startWithWindow(windowsStarter(), {windowsPath(folder.program), "--max-files", "5"}, folder.folder,
+                                  {}, false, &window);
+  ASSERT_NE(window, 0u) << biomasse->errorOutput();
+  const std::string shownPlace = "C:\\users\\" + user + "\\AppData\\Local\\Biomasse\\Biomasse_Protokoll.txt";
+  const std::vector<TextAt> endScreen = {
+      {"Fertig...", TextX, 324},
+      {"Verarbeitet: 5  Ausgelassen: 2  Warnungen: 2", OutcomeX, LineY[BlockLines]},
+      {fitted("Details: " + shownPlace, OutcomeColumns), OutcomeX, LineY[BlockLines + 2]}};
+  Picture shot;
+  bool shown = screenshotUntil(window, &shot, [&](const Picture& p) {
+    return std::all_of(endScreen.begin(), endScreen.end(),
+                       [&](const TextAt& line) { return showsText(p, line.text, line.x, line.y, TextSlack); });
+  });
+  savePicture(shot, buildPath("window-windows-protocol-elsewhere.png"));
+  EXPECT_TRUE(shown) << "see " << buildPath("window-windows-protocol-elsewhere.png");
+  expectText(shot, endScreen, TextSlack);
+  screen.requestClose(window);
+  RunResult result;
+  ASSERT_TRUE(biomasse->wait(TimeoutMs, &result)) << "a close request ends the wait";
+  EXPECT_EQ(result.exitStatus, 0) << "the table is complete: " << result.err;
+  std::string text = readFile(fallback);
+  for (const std::string& line :
+       {"Ergebnistabelle: \u201E" + windowsPath(folder.data) + "\\Zdatei_schreiben.txt\u201C",
+        "Nicht verarbeitet (mehr als 5, --max-files): \u201E" + std::string("Data\\Plot_00005.txt\u201C"),
+        "Nicht verarbeitet (mehr als 5, --max-files): \u201E" + std::string("Data\\Plot_00006.txt\u201C"),
+        std::string("\r\nFertig...\r\n")}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+  std::filesystem::remove(fallback);
 }
 
 // Every other start ends by itself when the run is done, with no window.

@@ -30,11 +30,12 @@ struct PassScreen {
 };
 
 // The end of a successful run. The window shows "Fertig...", the last pass
-// screen's file number and run time, progress (every file is done) and
+// screen's file number, the run's time, progress (every file is done) and
 // below the block the outcome's few short lines; the plain displays print
-// summary, the one-line summary.
+// summary, the one-line summary. The run time is the one of the summary.
 struct EndScreen {
   std::string progress;              // the final progress, "100"
+  std::string elapsedSeconds;        // the run's time, as the summary says it
   std::vector<std::string> outcome;  // processed, left out and skipped files, warnings, where the details are
   std::string summary;
 };

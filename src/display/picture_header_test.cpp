@@ -50,7 +50,7 @@ TEST(PictureHeader, SizeIsTakenFromTheHeaderAndTooLargeOnesAreRefused) {
 TEST(PictureHeader, WarningNamesTheFileEscapedAndTheSizes) {
   PictureCheck check = checkPictureHeader(pngHeader(60000, 50000));
   EXPECT_EQ(refusedPictureWarning(check, "Intern/\x1b[2JHintergrund.png", "%1: %2 x %3 (%4, %5) %9%", "-"),
-            "Intern/\\x1B[2JHintergrund.png: 60000 x 50000 (8192, 16777216) %9%");
+            "Intern/<ESC>[2JHintergrund.png: 60000 x 50000 (8192, 16777216) %9%");
   EXPECT_EQ(refusedPictureWarning(checkPictureHeader("kein Bild"), "a.png", "-", "%1 kein PNG"), "a.png kein PNG");
 }
 

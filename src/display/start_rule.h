@@ -5,11 +5,13 @@
 // nothing that waits, only the messages on standard error.
 //
 // A double-click is known on Windows alone: Explorer starts the program with
-// a console made for it alone (no shell shares it), shows that console's
-// window, gives no standard handles, and is the parent process. A program
-// that starts it with a hidden console (R), without a console window
-// (CREATE_NO_WINDOW), with its own pipes, or with a new visible console of
-// its own (it is then the parent, not Explorer) is no person. On Linux a
+// a console made for it alone (no shell shares it) and with a window (a
+// console window, or under Windows Terminal a pseudo console whose stand-in
+// window is never visible), asks for no hidden window, gives no standard
+// handles, and is the parent process. A program that starts it with a hidden
+// console (R), without a console window (CREATE_NO_WINDOW), with its own
+// pipes, or with a new console of its own (it is then the parent, not
+// Explorer: Python, the Task Scheduler, a Windows Terminal tab) is no person. On Linux a
 // double-click cannot be told from a script: without a terminal, nothing
 // that waits is shown. Pure; any thread.
 #pragma once

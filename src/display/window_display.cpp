@@ -166,6 +166,7 @@ class SdlWindow {
       SDL_Rect where = {0, 0, backgroundWidth_, backgroundHeight_};
       SDL_RenderCopy(renderer_, background_, nullptr, &where);
     }
+    if (showsOutcome(texts)) drawPanel(OutcomePanel);
     for (size_t i = 0; i < LineCount; ++i) {
       TextLine& line = lines_[i];
       if (line.text != texts[i] || (!line.texture && !texts[i].empty())) render(line, texts[i]);
@@ -177,6 +178,17 @@ class SdlWindow {
   }
 
  private:
+  void drawPanel(const Panel& panel) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const Span& span : panelSpans(panel)) {
+      if (span.x1 <= span.x0) continue;
+      const Colour& c = span.edge ? PanelEdge : PanelFill;
+      SDL_SetRenderDrawColor(renderer_, c.red, c.green, c.blue, c.alpha);
+      SDL_RenderDrawLine(renderer_, span.x0, span.y, span.x1 - 1, span.y);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  }
+
   // The picture's header is read first, from the stream that is then
   // decoded: a picture too large for the window is refused before SDL_image
   // allocates its pixels. A missing file is passed over in silence.

@@ -76,6 +76,11 @@ char csvSeparator(CsvDialect dialect) { return dialect == CsvDialect::Semicolon 
 
 char csvDecimalMark(CsvDialect dialect) { return dialect == CsvDialect::Semicolon ? ',' : '.'; }
 
+std::string_view csvBoolean(bool value, CsvDialect dialect) {
+  if (dialect == CsvDialect::Semicolon) return value ? "WAHR" : "FALSCH";
+  return value ? "TRUE" : "FALSE";
+}
+
 std::string_view csvFileStart(CsvDialect dialect) {
   return dialect == CsvDialect::Semicolon ? std::string_view("\xEF\xBB\xBF") : std::string_view();
 }

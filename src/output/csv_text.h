@@ -42,6 +42,10 @@ std::string_view csvDialectName(CsvDialect dialect);
 char csvSeparator(CsvDialect dialect);
 char csvDecimalMark(CsvDialect dialect);
 std::string_view csvFileStart(CsvDialect dialect);
+// A truth value: TRUE and FALSE, as R and pandas read them; in the Semicolon
+// dialect WAHR and FALSCH, which German Excel and LibreOffice take for the
+// truth values (TRUE would stay text there).
+std::string_view csvBoolean(bool value, CsvDialect dialect);
 // The text of every value that is no finite number in the Semicolon dialect.
 constexpr std::string_view SpreadsheetNonFinite = "#ZAHL!";
 

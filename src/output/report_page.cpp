@@ -432,7 +432,7 @@ void addBoxSection(Page& page, const ReportData& data) {
   BoxPlot plot;
   plot.title = "Verteilung der Fl\u00E4chen je Periode (Quartile)";
   plot.xLabel = "Periode";
-  plot.yLabel = "Gesamtbiomasse der Fl\u00E4che (G t/ha, " + unitSymbol(data) + ")";
+  plot.yLabel = "Gesamtbiomasse der Fl\u00E4che (" + unitSymbol(data) + ")";
   plot.categories = periodCategories();
   plot.color = BoxColor;
   std::vector<Quartiles> periods;
@@ -494,7 +494,7 @@ void addHistogramSection(Page& page, const ReportData& data) {
   std::vector<double> firstTotals = periodTotals(data, 0), lastTotals = periodTotals(data, PeriodCount - 1);
   Histogram histogram;
   histogram.title = "Verteilung der Fl\u00E4chen nach Gesamtbiomasse in Periode 1 und 11";
-  histogram.xLabel = "Gesamtbiomasse der Fl\u00E4che (G t/ha, " + unitSymbol(data) + ")";
+  histogram.xLabel = "Gesamtbiomasse der Fl\u00E4che (" + unitSymbol(data) + ")";
   histogram.yLabel = "Anzahl Fl\u00E4chen";
   histogram.edges = histogramEdges(firstTotals, lastTotals);
   std::vector<double> first = binCounts(firstTotals, histogram.edges);

@@ -130,6 +130,30 @@ TEST(ReportPage, SaysWhichFilesHadNoTreeLinesAndWhatTheUnitIs) {
   EXPECT_NE(page.find("nicht durch die Gr\u00F6\u00DFe der Fl\u00E4che geteilt"), std::string::npos);
 }
 
+// Every axis title that names a quantity of biomass names its unit once: t
+// for the plots' own totals, t/ha with their areas.
+TEST(ReportPage, AxisTitlesSayTheUnitOnceAndRight) {
+  for (bool perHectare : {false, true}) {
+    SCOPED_TRACE(perHectare ? "per hectare" : "per plot");
+    ReportData data = sampleRun();
+    data.perHectare = perHectare;
+    const std::string page = renderReport(data);
+    const std::regex textElement("<text[^>]*>([^<]*)</text>");
+    const std::regex unit("(^|[ (])(t/ha|t)(?=[,)])");
+    int titles = 0;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), textElement); it != std::sregex_iterator(); ++it) {
+      const std::string title = (*it)[1];
+      if (title.find("iomasse") == std::string::npos && title.find("Mittel je") == std::string::npos) continue;
+      ++titles;
+      std::vector<std::string> units;
+      for (auto u = std::sregex_iterator(title.begin(), title.end(), unit); u != std::sregex_iterator(); ++u)
+        units.push_back((*u)[2]);
+      EXPECT_EQ(units, std::vector<std::string>{perHectare ? "t/ha" : "t"}) << title;
+    }
+    EXPECT_GE(titles, 4);
+  }
+}
+
 TEST(ReportPage, PageIsSelfContainedAndEscapesWhatComesFromOutside) {
   ReportData data;
   data.dataDir = "/daten/<script>alert(1)</script>";

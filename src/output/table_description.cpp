@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "output/utf8_text.h"
+#include "platform/text_encoding.h"
 
 namespace biomasse {
 
@@ -92,8 +93,8 @@ std::string renderTableDescription(const TableDescription& description) {
     if (!column.unit.empty()) json.string("unit", column.unit);
     json.string("description", column.description);
     if (column.type == "boolean") {
-      json.raw("trueValues", "[\"TRUE\"]");
-      json.raw("falseValues", "[\"FALSE\"]");
+      json.raw("trueValues", "[" + jsonString(csvBoolean(true, description.dialect)) + "]");
+      json.raw("falseValues", "[" + jsonString(csvBoolean(false, description.dialect)) + "]");
     }
     if (column.type == "number" && description.dialect != CsvDialect::Standard) {
       json.string("decimalChar", std::string(1, csvDecimalMark(description.dialect)));
@@ -129,7 +130,7 @@ std::string renderTableDescription(const TableDescription& description) {
   json.open('{');
   json.string("version", description.version);
   json.string("started", isoLocalTime(description.startedAt));
-  json.string("dataDirectory", description.dataDir);
+  json.string("dataDirectory", escapedName(description.dataDir));
   json.string("precision", description.precision);
   json.string("format", description.format);
   json.string("csvDialect", std::string(csvDialectName(description.dialect)));
@@ -143,7 +144,7 @@ std::string renderTableDescription(const TableDescription& description) {
   json.open('[');
   for (const std::string& path : description.withoutTreeLines) {
     json.item();
-    json.text += jsonString(path);
+    json.text += jsonString(escapedName(path));
   }
   json.close(']');
   // Only when there is one: a run without a gap describes its table as before.
@@ -170,7 +171,7 @@ std::string renderTableDescription(const TableDescription& description) {
   for (const DescribedSkip& skip : description.skipped) {
     json.item();
     json.open('{');
-    json.string("path", skip.path);
+    json.string("path", escapedName(skip.path));
     json.string("reason", skip.reason);
     json.close('}');
   }

@@ -9,8 +9,11 @@
 // "categoriesOrdered", and as "constraints": {"enum": ...}).
 //
 // The run's date is local time with its offset from UTC, ISO 8601:
-// "2026-12-18T15:43:12+01:00". Texts from outside (paths, reasons) are made
-// valid UTF-8. Pure functions; no state.
+// "2026-12-18T15:43:12+01:00". Texts from outside are made valid UTF-8; the
+// data directory and the files named (without tree lines, skipped) in the
+// same escape form as the CSV's Datei column (escapedName), so that names
+// that differ only in bytes that are no text stay apart. Pure functions; no
+// state.
 #pragma once
 
 #include <cstdint>

@@ -37,7 +37,7 @@ TEST(TableDescription, ResourceWithSchemaAndRun) {
                            "\"Name \\\"der\\\" Datei\"\n      }",
                            "\"name\": \"G_t\",\n        \"type\": \"number\",\n        \"unit\": \"t\"",
                            "\"trueValues\": [\"TRUE\"]", "\"missingValues\": [\"\"]",
-                           "\"primaryKey\": [\n      \"Datei\"\n    ]", "\"dataDirectory\": \"/daten/\uFFFD\"",
+                           "\"primaryKey\": [\n      \"Datei\"\n    ]", "\"dataDirectory\": \"/daten/<0xFF>\"",
                            "\"reason\": \"ein Verzeichnis\"", "\"started\": \"1970-01-01T00:00:00+00:00\""}) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
   }

@@ -44,7 +44,7 @@ const std::vector<CsvColumn>& treeCsvColumns() {
       {"Hoehe_m", "number", "m", "H\u00F6he wie gelesen, auf einfache Genauigkeit gerundet"},
       {"Fst", "integer", "", "Fst-Kennung wie gelesen (Fst-Baum: nicht 0 und Toth nicht 1)"},
       {"Toth", "integer", "", "Totholz-Kennung wie gelesen (Totholz: 1)"},
-      {"zaehlt", "boolean", "", "TRUE, wenn die Zeile in die Summen ihrer Periode eingeht"},
+      {"zaehlt", "boolean", "", "TRUE (im Semikolon-Dialekt WAHR), wenn die Zeile in die Summen ihrer Periode eingeht"},
       {"Grund", "string", "", "warum die Zeile nicht z\u00E4hlt; leer, wenn sie z\u00E4hlt"},
       {"Ag_kg", "number", "kg", "oberirdische Biomasse des Baums in Kilogramm; leer, wenn die Zeile nicht z\u00E4hlt"},
       {"Bg_kg", "number", "kg", "unterirdische Biomasse des Baums in Kilogramm; leer, wenn die Zeile nicht z\u00E4hlt"},
@@ -82,14 +82,14 @@ void appendTreeCsvRow(std::string& out, std::string_view fileNameField, int64_t 
   p = putCsvInteger(p, line.deadFlag);
   *p++ = separator;
   if (notCountedField.empty()) {
-    put("TRUE");
+    put(csvBoolean(true, dialect));
     *p++ = separator;
     *p++ = separator;
     p = putCsvNumber(p, ag, dialect);
     *p++ = separator;
     p = putCsvNumber(p, bg, dialect);
   } else {
-    put("FALSE");
+    put(csvBoolean(false, dialect));
     *p++ = separator;
     put(notCountedField);
     *p++ = separator;

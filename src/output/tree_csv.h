@@ -6,7 +6,8 @@
 // species group as the long table and the report name it, "Fichte" to
 // "Laubholz"; empty for a code outside 1 to 9), Durchmesser_cm and
 // Hoehe_m (as read and rounded to single precision: the shortest text of
-// that value), Fst and Toth (the two flags as read), zaehlt (TRUE when the
+// that value), Fst and Toth (the two flags as read), zaehlt (TRUE, WAHR in
+// the Semicolon dialect (csvBoolean), when the
 // line adds to its period's row), Grund (why not: the kind of diagnostic,
 // empty when it counts), Ag_kg and Bg_kg (the tree's above- and
 // below-ground biomass in kilograms in the run's arithmetic, all digits;

@@ -62,10 +62,10 @@ TEST(TreeCsv, SpreadsheetDialectSeparatesBySemicolonsWithDecimalCommas) {
   std::string out;
   appendTreeCsvRow(out, csvField("a;b,c.txt", CsvDialect::Semicolon), 12, line, "", 123.456789012345, -INFINITY,
                    CsvDialect::Semicolon);
-  EXPECT_EQ(out, "\"a;b,c.txt\";12;3;4;L\u00E4rche;24,3;27,4;0;0;TRUE;;123,456789012345;#ZAHL!\r\n");
+  EXPECT_EQ(out, "\"a;b,c.txt\";12;3;4;L\u00E4rche;24,3;27,4;0;0;WAHR;;123,456789012345;#ZAHL!\r\n");
   out.clear();
   appendTreeCsvRow(out, "P", 5, line, "Grund", 0, 0, CsvDialect::Semicolon);
-  EXPECT_EQ(out, "P;5;3;4;L\u00E4rche;24,3;27,4;0;0;FALSE;Grund;;\r\n");
+  EXPECT_EQ(out, "P;5;3;4;L\u00E4rche;24,3;27,4;0;0;FALSCH;Grund;;\r\n");
 }
 
 }  // namespace

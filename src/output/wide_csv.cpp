@@ -123,7 +123,7 @@ void appendWideCsvRow(std::string& out, std::string_view fileName, std::string_v
   out += CsvLineEnd;
 }
 
-std::string csvFileName(std::string_view entryName) { return cleanText(entryName); }
+std::string csvFileName(std::string_view entryName) { return escapedName(entryName); }
 
 std::string csvPlotName(std::string_view plotName) { return windows1252ToUtf8(plotName); }
 

@@ -79,7 +79,11 @@ TEST(WideCsv, HeaderNamesTheLegacyColumnsAndRowsHoldEveryDigit) {
 
 TEST(WideCsv, NamesBecomeUtf8AndAreQuotedWhereNeeded) {
   EXPECT_EQ(csvPlotName("B\xE4ume_K\xF6ni"), "B\u00E4ume_K\u00F6ni");
-  EXPECT_EQ(csvFileName("a\nb\xFF.txt"), "a\uFFFDb\uFFFD.txt");
+  EXPECT_EQ(csvFileName("a\nb\xFF.txt"), "a<LF>b<0xFF>.txt");
+  // Latin-1 names stay apart, as the description's primary key needs.
+  EXPECT_EQ(csvFileName("\xE4x"), "<0xE4>x");
+  EXPECT_EQ(csvFileName("\xF6x"), "<0xF6>x");
+  EXPECT_EQ(csvFileName("C:\\x64\\B\u00E4ume.txt"), "C:\\x64\\B\u00E4ume.txt");
   std::string row;
   appendWideCsvRow(row, "Nord,S\u00FCd.txt", "Nord,S\u00FCd", 1, RowTonnes{});
   EXPECT_EQ(row.rfind("\"Nord,S\u00FCd.txt\",\"Nord,S\u00FCd\",1,0,0,", 0), 0u);

@@ -61,8 +61,17 @@ std::vector<InterruptKind> interruptKinds();
 // read and written with "." whatever the locale.
 void setMessageLocale();
 
-// Whole texts to standard error and standard output, unbuffered.
+// Whole texts to standard error and standard output, unbuffered. A text
+// (UTF-8: the messages, the help) reaches its reader in the reader's
+// encoding; writeStandardOutput passes data (a table) on byte for byte.
+// POSIX: UTF-8 everywhere. Windows: a console gets UTF-16 (WriteConsoleW);
+// a pipe (| more, findstr, PowerShell) the console's output code page
+// (GetConsoleOutputCP: 850 or 437 in a German cmd, 65001 after chcp 65001;
+// a character it lacks becomes a look-alike, "„" a ",", or "?"), or UTF-8 when the process has no
+// console at all; a file (> hilfe.txt) UTF-8, with a byte-order mark when
+// the text begins the file, so that Notepad and PowerShell read it right.
 void writeStandardError(std::string_view utf8);
+void writeStandardOutputText(std::string_view utf8);
 void writeStandardOutput(std::string_view bytes);
 
 bool standardErrorIsTerminal();
@@ -78,12 +87,17 @@ int standardOutputColumns();
 struct StartFacts {
   bool standardErrorIsTerminal = false;
   // Windows: the console was made for this process alone (GetConsoleProcessList
-  // counts only it), its window is on the screen (GetConsoleWindow,
-  // IsWindowVisible), the starter asked for a hidden window (STARTF_USESHOWWINDOW
-  // with SW_HIDE) or gave the standard handles (STARTF_USESTDHANDLES), and the
-  // parent process is the Windows shell, explorer.exe.
+  // counts only it), it has a window at all (GetConsoleWindow; none under
+  // CREATE_NO_WINDOW), that window is on the screen (IsWindowVisible) or is
+  // the stand-in of a pseudo console whose terminal shows the text (Windows
+  // Terminal: its window class is "PseudoConsoleWindow" and never visible),
+  // the starter asked for a hidden window (STARTF_USESHOWWINDOW with SW_HIDE)
+  // or gave the standard handles (STARTF_USESTDHANDLES), and the parent
+  // process is the Windows shell, explorer.exe.
   bool ownConsole = false;
+  bool consoleHasWindow = false;
   bool consoleWindowVisible = false;
+  bool pseudoConsole = false;
   bool startedHidden = false;
   bool standardHandlesGiven = false;
   bool startedByShell = false;
@@ -103,6 +117,12 @@ bool windowsConventions();
 std::string directoryOfProgram();
 // The working directory the program was started in, or "" when unknown.
 std::string startDirectory();
+// The user's own folder for what a program keeps between runs, made if it
+// is not there yet: %LOCALAPPDATA%\Biomasse on Windows; $XDG_STATE_HOME/biomasse
+// (an absolute XDG_STATE_HOME only), else ~/.local/state/biomasse elsewhere.
+// Its path, "" when not even that is known; *error is set (the system's
+// reason) when the folder cannot be had.
+std::string userStateDirectory(std::string* error);
 
 // A thread that talks to a display server calls this first: a write to a
 // server that went away then fails instead of ending the process (SIGPIPE

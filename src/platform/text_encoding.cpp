@@ -27,17 +27,32 @@ char windows1252Byte(uint32_t codePoint) {
 bool isControl(uint32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0); }
 
 // The length of the character at text[pos] that is shown as it is, or 0
-// when its bytes are shown escaped.
+// when it is shown in an escape form.
 size_t plainLength(std::string_view text, size_t pos, bool keepLineFeeds, uint32_t* codePoint) {
   size_t length = decodeUtf8(text, pos, codePoint);
   if (length == 0 || (isControl(*codePoint) && !(keepLineFeeds && *codePoint == '\n'))) return 0;
   return length;
 }
 
-// The one rule for both: controls and invalid bytes as \xHH; keepLineFeeds
-// for whole messages, doubleBackslashes for names.
-std::string escapeForTerminal(std::string_view text, bool keepLineFeeds, bool doubleBackslashes) {
-  constexpr char Digits[] = "0123456789ABCDEF";
+constexpr char Digits[] = "0123456789ABCDEF";
+
+void appendHex(std::string& out, uint32_t value, int digits) {
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += Digits[(value >> shift) & 15];
+}
+
+// The controls shown by their names; every other one by its code.
+struct ControlName {
+  uint32_t codePoint;
+  const char* name;
+};
+constexpr ControlName ControlNames[] = {{0x09, "TAB"}, {0x0A, "LF"}, {0x0D, "CR"}, {0x1B, "ESC"}, {0x7F, "DEL"}};
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// The one rule for both: controls and bytes that are no UTF-8 in their
+// escape forms; keepLineFeeds for whole messages, guardOpeningBrackets for
+// names.
+std::string escapeForTerminal(std::string_view text, bool keepLineFeeds, bool guardOpeningBrackets) {
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
@@ -45,22 +60,35 @@ std::string escapeForTerminal(std::string_view text, bool keepLineFeeds, bool do
     uint32_t codePoint = 0;
     size_t length = plainLength(text, pos, keepLineFeeds, &codePoint);
     if (length == 0) {
-      size_t bytes = std::max<size_t>(1, decodeUtf8(text, pos, &codePoint));
-      for (size_t i = 0; i < bytes; ++i) {
-        uint8_t byte = static_cast<uint8_t>(text[pos + i]);
-        out += "\\x";
-        out += Digits[byte >> 4];
-        out += Digits[byte & 15];
+      size_t valid = decodeUtf8(text, pos, &codePoint);
+      if (valid == 0) {  // a byte that is no text
+        out += "<0x";
+        appendHex(out, static_cast<uint8_t>(text[pos]), 2);
+        out += '>';
+        pos += 1;
+        continue;
       }
-      pos += bytes;
+      const char* name = nullptr;
+      for (const ControlName& control : ControlNames)
+        if (control.codePoint == codePoint) name = control.name;
+      out += '<';
+      if (name) {
+        out += name;
+      } else if (codePoint < 0x80) {
+        out += "0x";
+        appendHex(out, codePoint, 2);
+      } else {  // a C1 control, a character of its own
+        out += "U+";
+        appendHex(out, codePoint, 4);
+      }
+      out += '>';
+      pos += valid;
       continue;
     }
-    if (codePoint == '\\' && doubleBackslashes && pos + 1 < text.size()) {
-      // Doubled where what follows would make it read as an escape: an "x",
-      // another backslash, or a byte shown escaped.
-      uint32_t next = 0;
-      char following = text[pos + 1];
-      if (following == 'x' || following == '\\' || plainLength(text, pos + 1, false, &next) == 0) out += '\\';
+    if (codePoint == '<' && guardOpeningBrackets && escapeFormLength(text.substr(pos)) > 0) {
+      out += "<0x3C>";  // a "<" that would read as the start of an escape
+      pos += 1;
+      continue;
     }
     out.append(text, pos, length);
     pos += length;
@@ -69,6 +97,49 @@ std::string escapeForTerminal(std::string_view text, bool keepLineFeeds, bool do
 }
 
 }  // namespace
+
+size_t escapeFormLength(std::string_view text) {
+  if (text.empty() || text[0] != '<') return 0;
+  size_t close = text.find('>', 1);
+  if (close == std::string_view::npos || close > 7) return 0;
+  std::string_view inside = text.substr(1, close - 1);
+  for (const ControlName& control : ControlNames)
+    if (inside == control.name) return close + 1;
+  if (inside.size() == 4 && inside.substr(0, 2) == "0x" && isHexDigit(inside[2]) && isHexDigit(inside[3]))
+    return close + 1;
+  if (inside.size() == 6 && inside.substr(0, 4) == "U+00" && (inside[4] == '8' || inside[4] == '9') &&
+      isHexDigit(inside[5]))
+    return close + 1;
+  return 0;
+}
+
+std::string nameFromShown(std::string_view shown) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < shown.size()) {
+    size_t length = escapeFormLength(shown.substr(pos));
+    if (length == 0) {
+      out += shown[pos++];
+      continue;
+    }
+    std::string_view inside = shown.substr(pos + 1, length - 2);
+    uint32_t value = 0;
+    bool named = false;
+    for (const ControlName& control : ControlNames)
+      if (inside == control.name) value = control.codePoint, named = true;
+    if (!named) {
+      for (char c : inside.substr(2)) value = value * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+    }
+    if (value < 0x80 || inside[0] == '0') {
+      out += static_cast<char>(value);
+    } else {
+      out += static_cast<char>(0xC0 | (value >> 6));
+      out += static_cast<char>(0x80 | (value & 0x3F));
+    }
+    pos += length;
+  }
+  return out;
+}
 
 std::string escapedName(std::string_view name) { return escapeForTerminal(name, false, true); }
 std::string terminalText(std::string_view text) { return escapeForTerminal(text, true, false); }

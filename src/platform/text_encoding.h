@@ -9,15 +9,17 @@
 //
 // escapedName and terminalText make text from outside (entry and path
 // names, the system's reasons, a library's messages) safe to show on a
-// terminal or console: every byte that could act on the terminal, and every
-// byte that is not part of valid UTF-8, is shown as \xHH (two upper-case hex
-// digits): the C0 controls (TAB, CR, LF and ESC among them), DEL, the two
-// bytes of each C1 control U+0080 to U+009F (CSI U+009B: \xC2\x9B), and
-// each invalid byte (a lone 0x9B: \x9B). escapedName is for a name, which
-// must read back exactly: it also doubles a backslash that stands before "x"
-// or another backslash (C:\xyz shows as C:\\xyz), so that every "\x" is an
-// escape. terminalText is for a whole message, which may be several lines
-// and hold names already escaped: it keeps LF and leaves backslashes alone.
+// terminal, in a window or in a file, in a form no reader takes for part of a
+// path: each control character and each byte that is not part of valid UTF-8
+// is shown between angle brackets. TAB, LF, CR, ESC and DEL by name (<TAB>,
+// <LF>, <CR>, <ESC>, <DEL>), any other C0 control by its code (<0x07>), a C1
+// control U+0080 to U+009F as <U+009B>, and a byte that is no text as <0x9B>
+// (two upper-case hex digits). Backslashes, slashes and all other text stay
+// as they are. escapedName is for a name, which must read back exactly
+// (nameFromShown): a "<" of the name that would read as the start of such a
+// form is itself shown as <0x3C>. terminalText is for a whole message, which
+// may be several lines and hold names already escaped: it keeps LF and leaves
+// "<" alone. Both give valid UTF-8 without a control character (but LF).
 //
 // windows1252ToUtf8 goes the other way, for the UTF-8 outputs that show a
 // plot name or a label of the table: each byte becomes its character; the
@@ -41,6 +43,11 @@ size_t decodeUtf8(std::string_view text, size_t pos, uint32_t* codePoint, Surrog
 
 std::string toWindows1252(std::string_view utf8);
 std::string escapedName(std::string_view name);
+// The name an escapedName text stands for.
+std::string nameFromShown(std::string_view shown);
+// The length of the escape form text begins with ("<ESC>", "<0x9B>",
+// "<U+009B>"), or 0.
+size_t escapeFormLength(std::string_view text);
 std::string terminalText(std::string_view text);
 std::string windows1252ToUtf8(std::string_view bytes);
 

@@ -79,27 +79,33 @@ TEST(TextEncoding, NamesAndMessagesShowEveryTerminalControlEscaped) {
   const Case cases[] = {
       {"Plot_1.txt", "Plot_1.txt", "Plot_1.txt"},
       {"B\xC3\xA4ume \xE2\x82\xAC", "B\xC3\xA4ume \xE2\x82\xAC", "B\xC3\xA4ume \xE2\x82\xAC"},  // UTF-8 stays
-      {"\x1B[2J", "\\x1B[2J", "\\x1B[2J"},                                                      // clear the screen
-      {"\x1B]0;Titel\x07", "\\x1B]0;Titel\\x07", "\\x1B]0;Titel\\x07"},                         // OSC window title
-      {"\x1B]8;;http://x\x1B\\a", "\\x1B]8;;http://x\\x1B\\a", "\\x1B]8;;http://x\\x1B\\a"},    // hyperlink
-      {"alt\rneu", "alt\\x0Dneu", "alt\\x0Dneu"},                                               // a bare CR
-      {"a\nb\tc", "a\\x0Ab\\x09c", "a\nb\\x09c"},                                               // LF kept in messages
-      {"\x7F", "\\x7F", "\\x7F"},                                                               // DEL
+      {"\x1B[2J", "<ESC>[2J", "<ESC>[2J"},                                                      // clear the screen
+      {"\x1B]0;Titel\x07", "<ESC>]0;Titel<0x07>", "<ESC>]0;Titel<0x07>"},                       // OSC window title
+      {"\x1B]8;;http://x\x1B\\a", "<ESC>]8;;http://x<ESC>\\a", "<ESC>]8;;http://x<ESC>\\a"},    // hyperlink
+      {"alt\rneu", "alt<CR>neu", "alt<CR>neu"},                                                 // a bare CR
+      {"a\nb\tc", "a<LF>b<TAB>c", "a\nb<TAB>c"},                                                // LF kept in messages
+      {"\x7F", "<DEL>", "<DEL>"},                                                               // DEL
       {"\xC2\x9B"
        "2J",
-       "\\xC2\\x9B2J", "\\xC2\\x9B2J"},  // CSI as U+009B
+       "<U+009B>2J", "<U+009B>2J"},  // CSI as U+009B
       {"\x9B"
        "2J",
-       "\\x9B2J", "\\x9B2J"},                                     // the byte 0x9B alone
-      {"\xC3", "\\xC3", "\\xC3"},                                 // cut sequence
-      {"\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF"},                   // overlong
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},     // surrogate
-      {"C:\\Daten\\Lauf", "C:\\Daten\\Lauf", "C:\\Daten\\Lauf"},  // plain backslashes
-      {"C:\\xyz", "C:\\\\xyz", "C:\\xyz"},                        // before an x
-      {"a\\\\b", "a\\\\\\b", "a\\\\b"},                           // before a backslash
-      {"a\\\x1B", "a\\\\\\x1B", "a\\\\x1B"},                      // before an escape
-      {"a\\", "a\\", "a\\"},
-      {std::string("a\0b", 3), "a\\x00b", "a\\x00b"},
+       "<0x9B>2J", "<0x9B>2J"},                                      // the byte 0x9B alone
+      {"\xC3", "<0xC3>", "<0xC3>"},                                  // cut sequence
+      {"\xC0\xAF", "<0xC0><0xAF>", "<0xC0><0xAF>"},                  // overlong
+      {"\xED\xA0\x80", "<0xED><0xA0><0x80>", "<0xED><0xA0><0x80>"},  // surrogate
+      {"\xE4x", "<0xE4>x", "<0xE4>x"},                               // Latin-1 names kept apart
+      {"\xF6x", "<0xF6>x", "<0xF6>x"},
+      {"C:\\Daten\\Lauf", "C:\\Daten\\Lauf", "C:\\Daten\\Lauf"},  // backslashes as typed
+      {"C:\\x64\\Lauf7", "C:\\x64\\Lauf7", "C:\\x64\\Lauf7"},
+      {"\\\\server\\freigabe\\Data", "\\\\server\\freigabe\\Data", "\\\\server\\freigabe\\Data"},
+      {"trial4w\\xylem", "trial4w\\xylem", "trial4w\\xylem"},
+      {"a\\\x1B", "a\\<ESC>", "a\\<ESC>"},
+      {"<ESC>", "<0x3C>ESC>", "<ESC>"},  // a name that looks like an escape
+      {"a<0x9B>", "a<0x3C>0x9B>", "a<0x9B>"},
+      {"<U+0085>", "<0x3C>U+0085>", "<U+0085>"},
+      {"<b> <0x9> <U+1234> <esc>", "<b> <0x9> <U+1234> <esc>", "<b> <0x9> <U+1234> <esc>"},  // no escape forms
+      {std::string("a\0b", 3), "a<0x00>b", "a<0x00>b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,34 +115,17 @@ TEST(TextEncoding, NamesAndMessagesShowEveryTerminalControlEscaped) {
   }
 }
 
-// What a reader of the shown name does: "\\" is a backslash, "\xHH" a byte,
-// any other backslash itself.
-std::string unescapeName(const std::string& shown) {
-  std::string out;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    if (shown[i] == '\\' && i + 1 < shown.size() && shown[i + 1] == '\\') {
-      out += '\\';
-      ++i;
-    } else if (shown[i] == '\\' && i + 3 < shown.size() && shown[i + 1] == 'x') {
-      out += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out += shown[i];
-    }
-  }
-  return out;
-}
-
 TEST(TextEncoding, EscapedNamesReadBackExactlyAndHoldNoControlByte) {
   std::mt19937 random(11);
-  const std::string pieces[] = {"\\", "x", "a", "\x1B", "\r", "\n", "\x9B", "\xC2\x9B", "\xC3\xA4", "\xC3", "1", "B"};
+  const std::string pieces[] = {"\\", "x",  "a",  "<",    ">",        "ESC",      "0x1B", "U+009B", "\x1B",
+                                "\t", "\r", "\n", "\x9B", "\xC2\x9B", "\xC3\xA4", "\xC3", "1",      "B"};
   for (int round = 0; round < 20000; ++round) {
     std::string name;
     int length = std::uniform_int_distribution<int>(0, 8)(random);
     for (int i = 0; i < length; ++i)
       name += pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(random)];
     std::string shown = escapedName(name);
-    ASSERT_EQ(unescapeName(shown), name) << shown;
+    ASSERT_EQ(nameFromShown(shown), name) << shown;
     for (char c : shown) ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << shown;
     size_t pos = 0;
     while (pos < shown.size()) {

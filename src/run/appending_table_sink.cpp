@@ -18,6 +18,7 @@ class AppendingTableSink final : public TextTableSink {
  public:
   AppendingTableSink(TableFormat format, Precision precision, std::string path, const CsvTableForm& form)
       : TextTableSink(format, precision, form), path_(std::move(path)) {}
+  ~AppendingTableSink() override { stopWriting(); }
 
   RunStatus open(SinkContext& context) override {
     context_ = &context;

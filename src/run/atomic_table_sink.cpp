@@ -24,6 +24,7 @@ class AtomicTableSink final : public TextTableSink {
  public:
   AtomicTableSink(TableFormat format, Precision precision, std::string path, const CsvTableForm& form)
       : TextTableSink(format, precision, form), path_(std::move(path)), descriptionPath_(path_ + ".json") {}
+  ~AtomicTableSink() override { stopWriting(); }
 
   RunStatus open(SinkContext& context) override {
     context_ = &context;

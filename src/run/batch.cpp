@@ -387,6 +387,7 @@ class BatchRun {
     if (RunStatus status = sink_.commit(record_.facts(fs_)); !status.ok()) return status;
     notices_.finish(options_.logPath);
     summary_->elapsedMs = clock_.tick();
+    summary_->tablePath = sink_.pathShown();
     return record_.write(fs_, sink_.pathShown(), sink_.rowOptions().format, clock_.elapsedMs() / 1000.0);
   }
 

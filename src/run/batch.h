@@ -48,6 +48,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "biomass/arithmetic.h"
 #include "display/display.h"
@@ -97,7 +98,9 @@ struct RunSummary {
   int64_t rowsWritten = 0;
   int64_t warnings = 0;
   std::array<DiagnosticTotal, DiagnosticKindCount> diagnostics{};
-  double elapsedMs = 0;
+  double elapsedMs = 0;                   // the run's time, taken once when the table is complete
+  std::string tablePath;                  // where the table went, as the messages name it
+  std::vector<std::string> leftOutPaths;  // the tree lists beyond maxFiles
 };
 
 // What the run reaches the operating system by.

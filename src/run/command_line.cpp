@@ -370,11 +370,11 @@ bool parseCommandLineWith(int argc, char** argv, CommandLine* commandLine, int* 
     if (asksForHelpTheWindowsWay(argc, argv)) throw CLI::CallForHelp();
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    writeStandardOutput(wrapHelp(app.help(), standardOutputColumns()));
+    writeStandardOutputText(wrapHelp(app.help(), standardOutputColumns()));
     *exitStatus = 0;
     return false;
   } catch (const CLI::CallForVersion&) {
-    writeStandardOutput(std::string("biomasse ") + build::Version + "\n");
+    writeStandardOutputText(std::string("biomasse ") + build::Version + "\n");
     *exitStatus = 0;
     return false;
   } catch (const CLI::ParseError& e) {

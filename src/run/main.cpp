@@ -28,24 +28,25 @@ namespace {
 using namespace biomasse;
 
 // Where the end screen says the details are.
-std::string detailsPlace(const CommandLine& commandLine, const std::string& protocolPath, FileSystem& fileSystem) {
-  if (!protocolPath.empty()) return protocolPath;
+std::string detailsPlace(const CommandLine& commandLine, FileSystem& fileSystem) {
   if (!commandLine.run.logPath.empty()) return fileSystem.absolutePath(commandLine.run.logPath);
   if (commandLine.display.quiet) return messages::detailsNowhere();
   return standardErrorIsTerminal() ? messages::detailsInTerminal() : messages::detailsOnStandardError();
 }
 
-// Writes the protocol; false after showing why it could not be written.
-bool saveProtocol(const std::string& path, const TranscriptDisplay& transcript, FileSystem& fileSystem, Clock& clock,
-                  const RunOptions& run, Display& display) {
+// Writes the protocol beside the program, else into the user's own folder;
+// returns the path written, or "" after showing why it could be written
+// nowhere. The run's exit status stays that of the table.
+std::string saveProtocol(const std::string& besideProgram, const TranscriptDisplay& transcript, FileSystem& fileSystem,
+                         Clock& clock, const RunOptions& run, Display& display) {
   std::vector<std::string> heading = {
       messages::protocolHeading(build::Version, clock.localDateTime(), fileSystem.absolutePath(run.dataDir))};
-  std::string error;
-  if (writeProtocol(fileSystem, path, renderProtocol(heading, transcript.lines(), windowsConventions()), &error)) {
-    return true;
-  }
-  display.showError(messages::error(messages::protocolWriteFailed(path, error)));
-  return false;
+  std::vector<std::pair<std::string, std::string>> tried;
+  std::string written = writeProtocolSomewhere(fileSystem, ProtocolPlaces{besideProgram, userStateDirectory},
+                                               renderProtocol(heading, transcript.lines(), windowsConventions()),
+                                               &tried);
+  if (written.empty()) display.showError(messages::error(messages::protocolWriteFailed(tried)));
+  return written;
 }
 
 // --convert-table: no run, no display; warnings and the closing line on
@@ -118,17 +119,29 @@ int runProgram(int argc, char** argv) {
     if (transcript) saveProtocol(protocolPath, *transcript, *fileSystem, *clock, commandLine.run, *display);
     return run.exitStatus;
   }
+  // One reading of the run's time for the window, the summary, the protocol,
+  // the log and the report.
+  const std::string seconds = formatDisplayNumber(summary.elapsedMs / 1000.0);
   EndScreen end;
   end.progress = formatDisplayNumber(100.0);
-  end.outcome = messages::endScreenOutcome(
-      summary.filesProcessed, summary.filesSkipped, summary.filesLeftOut, commandLine.run.maxFiles, summary.warnings,
-      detailsPlace(commandLine, protocolPath, *fileSystem), summary.diagnostics[DiagnosticPeriodGap].files);
+  end.elapsedSeconds = seconds;
   end.summary = messages::summary(summary.filesProcessed, summary.filesSkipped, summary.rowsWritten, summary.warnings,
-                                  formatDisplayNumber(summary.elapsedMs / 1000.0), summary.diagnostics);
-  shown->showFinished(end);
-  if (transcript && !saveProtocol(protocolPath, *transcript, *fileSystem, *clock, commandLine.run, *display)) {
-    return 1;
+                                  seconds, summary.diagnostics);
+  std::string details = detailsPlace(commandLine, *fileSystem);
+  if (transcript) {
+    // Written before the end screen, so that it names the place written.
+    transcript->keep(messages::protocolTable(summary.tablePath));
+    for (std::string& line : messages::protocolLeftOut(summary.leftOutPaths, commandLine.run.maxFiles)) {
+      transcript->keep(std::move(line));
+    }
+    transcript->keepFinished(end);
+    details = saveProtocol(protocolPath, *transcript, *fileSystem, *clock, commandLine.run, *display);
+    if (details.empty()) details = messages::detailsNoProtocol();
   }
+  end.outcome = messages::endScreenOutcome(summary.filesProcessed, summary.filesSkipped, summary.filesLeftOut,
+                                           summary.warnings, summary.tablePath, details,
+                                           summary.diagnostics[DiagnosticPeriodGap].files);
+  display->showFinished(end);
   display->waitForClose();
   return 0;
 }

@@ -354,23 +354,52 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
   return text;
 }
 
-std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
-                                          int64_t warnings, const std::string& details, int64_t gapFiles) {
+std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t warnings,
+                                          const std::string& table, const std::string& details, int64_t gapFiles) {
   std::vector<std::string> lines;
-  lines.push_back("Verarbeitet: " + filesText(files));
-  lines.push_back("\u00DCbersprungen: " + std::to_string(skipped) + "   Ausgelassen (mehr als " +
-                  std::to_string(maxFiles) + "): " + std::to_string(leftOut));
-  lines.push_back("Warnungen: " + std::to_string(warnings) + periodGapOutcome(gapFiles));
-  lines.push_back("Details: " + details);
+  std::string counts = "Verarbeitet: " + std::to_string(files);
+  if (skipped > 0) counts += "  \u00DCbersprungen: " + std::to_string(skipped);
+  // Left out beyond --max-files; the protocol and the log name them.
+  if (leftOut > 0) counts += "  Ausgelassen: " + std::to_string(leftOut);
+  lines.push_back(counts + "  Warnungen: " + std::to_string(warnings) + periodGapOutcome(gapFiles));
+  lines.push_back("Tabelle: " + escapedName(table));
+  lines.push_back("Details: " + escapedName(details));
   return lines;
 }
+
+// --- The protocol of a run without a console ---
 std::string protocolHeading(const std::string& version, const std::string& dateTime, const std::string& dataDir) {
   return "Biomasse " + version + ", Lauf vom " + dateTime + ", Datenverzeichnis " + quoted(dataDir);
 }
-std::string protocolWriteFailed(const std::string& path, const std::string& reason) {
-  return "Das Protokoll " + quoted(path) + " kann nicht geschrieben werden: " + reason +
-         ". Die Ergebnistabelle ist vollst\u00E4ndig geschrieben.";
+std::string protocolTable(const std::string& table) { return "Ergebnistabelle: " + quoted(table); }
+std::vector<std::string> protocolLeftOut(const std::vector<std::string>& paths, int64_t maxFiles) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < paths.size() && i < ProtocolLeftOutNamed; ++i) {
+    lines.push_back("Nicht verarbeitet (mehr als " + std::to_string(maxFiles) + ", --max-files): " + quoted(paths[i]));
+  }
+  if (paths.size() > ProtocolLeftOutNamed) {
+    const size_t rest = paths.size() - ProtocolLeftOutNamed;
+    lines.push_back("... und " + std::to_string(rest) + (rest == 1 ? " weitere Datei" : " weitere Dateien") +
+                    " nicht verarbeitet (--log nennt alle).");
+  }
+  return lines;
 }
+std::string protocolWriteFailed(const std::vector<std::pair<std::string, std::string>>& tried) {
+  if (tried.size() == 1) {
+    return "Das Protokoll " + quoted(tried[0].first) + " kann nicht geschrieben werden: " + tried[0].second +
+           ". Die Ergebnistabelle ist vollst\u00E4ndig geschrieben.";
+  }
+  std::string places;
+  for (size_t i = 0; i < tried.size(); ++i) {
+    places += (i == 0                  ? ""
+               : i + 1 == tried.size() ? " noch "
+                                       : ", ") +
+              quoted(tried[i].first) + " (" + tried[i].second + ")";
+  }
+  return "Das Protokoll kann weder " + places +
+         " geschrieben werden. Die Ergebnistabelle ist vollst\u00E4ndig geschrieben.";
+}
+std::string detailsNoProtocol() { return "kein Protokoll (nicht schreibbar)"; }
 std::string detailsInTerminal() { return "im Terminal"; }
 std::string detailsOnStandardError() { return "auf der Standardfehlerausgabe"; }
 std::string detailsNowhere() { return "keine (--quiet)"; }

@@ -80,18 +80,30 @@ std::string summary(int64_t files, int64_t skipped, int64_t rows, int64_t warnin
                     const std::array<DiagnosticTotal, DiagnosticKindCount>& diagnostics = {});
 
 // The window's end screen below "Fertig...": files processed, skipped and
-// left out beyond maxFiles, warnings (and of them the files with a gap
-// between periods), and where the details are (details: a path, or one of
-// the places below).
-std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t maxFiles,
-                                          int64_t warnings, const std::string& details, int64_t gapFiles = 0);
+// left out beyond maxFiles (these two when there are any), and warnings (and
+// of them the files with a gap between periods) on one line; where the table
+// went; where the details are (details: a path, or one of the places below).
+// The counts fit the window's 82 columns up to six-digit numbers.
+std::vector<std::string> endScreenOutcome(int64_t files, int64_t skipped, int64_t leftOut, int64_t warnings,
+                                          const std::string& table, const std::string& details, int64_t gapFiles = 0);
 std::string detailsInTerminal();
-// The protocol of a run without a console (run/transcript.h): its first line,
-// and the error when it cannot be written.
-std::string protocolHeading(const std::string& version, const std::string& dateTime, const std::string& dataDir);
-std::string protocolWriteFailed(const std::string& path, const std::string& reason);
 std::string detailsOnStandardError();
 std::string detailsNowhere();
+
+// --- The protocol of a run without a console (run/transcript.h) ---
+// Its first line.
+std::string protocolHeading(const std::string& version, const std::string& dateTime, const std::string& dataDir);
+// Where the table went.
+std::string protocolTable(const std::string& table);
+// The tree lists left out beyond maxFiles, one line each: all of them up to
+// ProtocolLeftOutNamed, else that many and a line with the count of the rest.
+constexpr size_t ProtocolLeftOutNamed = 100;
+std::vector<std::string> protocolLeftOut(const std::vector<std::string>& paths, int64_t maxFiles);
+// The protocol could be written in none of the places (path, the system's
+// reason); the table is complete all the same.
+std::string protocolWriteFailed(const std::vector<std::pair<std::string, std::string>>& tried);
+// The end screen's details when no protocol could be written.
+std::string detailsNoProtocol();
 
 // Input diagnostics: the warning line for one file and kind (lineCount: the
 // file's lines), a file's short reason for being skipped, the line after the

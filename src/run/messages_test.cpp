@@ -37,7 +37,8 @@ TEST(StatusLineTest, ShowsTheTotalRoundedProgressAndTheTimeLeft) {
 }
 
 // The window's warnings line says how many of the warnings are files with a
-// gap between periods, and stays inside the window's 54 columns.
+// gap between periods, and stays inside the window's 82 columns (the outcome
+// panel's, display/window_layout.h).
 TEST(EndScreenOutcomeTest, TheWarningsLineCountsTheFilesWithAGapBetweenPeriods) {
   struct Case {
     int64_t warnings, gapFiles;
@@ -50,10 +51,18 @@ TEST(EndScreenOutcomeTest, TheWarningsLineCountsTheFilesWithAGapBetweenPeriods) 
       {999999, 999999, "Warnungen: 999999 (999999 Dateien mit Periodenl\u00FCcke)"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> lines = endScreenOutcome(5, 0, 0, 2500, c.warnings, "im Terminal", c.gapFiles);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2], c.line);
-    EXPECT_LE(characterCount(lines[2]), size_t{54});
+    std::vector<std::string> lines = endScreenOutcome(5, 0, 0, c.warnings, "/wald/t.txt", "im Terminal", c.gapFiles);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Verarbeitet: 5  " + c.line);
+    EXPECT_LE(characterCount(lines[0]), size_t{82});
+  }
+  // Files skipped and left out are counted where there are any.
+  for (int64_t many : {int64_t{1}, int64_t{999999}}) {
+    std::vector<std::string> lines = endScreenOutcome(many, many, many, many, "/wald/t.txt", "im Terminal", 0);
+    EXPECT_EQ(lines[0], "Verarbeitet: " + std::to_string(many) + "  \u00DCbersprungen: " + std::to_string(many) +
+                            "  Ausgelassen: " + std::to_string(many) + "  Warnungen: " + std::to_string(many));
+    EXPECT_LE(characterCount(lines[0]), size_t{82});
+    EXPECT_EQ(lines[1], "Tabelle: /wald/t.txt");
   }
 }
 

@@ -28,6 +28,7 @@ void RunRecord::started(Clock& clock) {
 void RunRecord::selected(InputSelection& selection) {
   summary_.filesSkipped += static_cast<int64_t>(selection.skipped.size());
   summary_.filesLeftOut = selection.leftOut;
+  summary_.leftOutPaths = selection.leftOutPaths;  // for the protocol
   report_.leftOut = std::move(selection.leftOutPaths);
   report_.skipped = std::move(selection.skipped);
 }

@@ -27,6 +27,11 @@ void TextTableSink::startWriting(SinkContext& context) {
       size_t{64} << 10, buffersRows() ? 4 : 0);
 }
 
+void TextTableSink::stopWriting() {
+  if (writer_) writer_->finish();
+  writer_.reset();
+}
+
 bool TextTableSink::take(const SinkFile& file) {
   std::string& text = writer_->piece();
   RunClock& clock = context_->clock;

@@ -31,6 +31,10 @@ class TextTableSink : public TableSink {
  protected:
   // Starts the writer; begin() calls it once the header is written.
   void startWriting(SinkContext& context);
+  // Waits for the writer to write what it was given and ends it. Each sink
+  // calls it in its destructor, since writeText() is its own: a run that
+  // ends by an exception destroys the sink with the writer still busy.
+  void stopWriting();
   // Writes text to the table whole, or leaves it as it was and says why.
   virtual RunStatus writeText(std::string_view text) = 0;
 

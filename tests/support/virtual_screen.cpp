@@ -146,7 +146,7 @@ double backgroundMatch(const Picture& shot, const Picture& expected) {
   int points = 0, matches = 0;
   for (int y = 4; y < Height; y += 12) {
     for (int x = 4; x < Width; x += 12) {
-      if (DirectoryLine.contains(x, y) || TextBlock.contains(x, y)) continue;
+      if (DirectoryLine.contains(x, y) || TextBlock.contains(x, y) || OutcomeBox.contains(x, y)) continue;
       ++points;
       matches += near(shot.at(x, y), expected.at(x, y), 16);
     }

@@ -40,6 +40,9 @@ struct Box {
 };
 constexpr Box DirectoryLine = {0, 0, Width, 16};
 constexpr Box TextBlock = {232, 320, 420, 416};
+// The end screen's panel with the outcome (display/window_layout.h:
+// OutcomePanel; window_test.cpp checks that they agree).
+constexpr Box OutcomeBox = {8, 427, 632, 475};
 constexpr int TextX = 238;
 
 struct Rgb {

@@ -139,6 +139,15 @@ struct Canvas {
       graphics.DrawImage(background.get(), 0, 0, static_cast<INT>(background->GetWidth()),
                          static_cast<INT>(background->GetHeight()));
     }
+    if (showsOutcome(lines)) {
+      for (const Span& span : panelSpans(OutcomePanel)) {
+        if (span.x1 <= span.x0) continue;
+        const Colour& c = span.edge ? PanelEdge : PanelFill;
+        Gdiplus::SolidBrush brush(Gdiplus::Color(c.alpha, c.red, c.green, c.blue));
+        graphics.FillRectangle(&brush, static_cast<INT>(span.x0), static_cast<INT>(span.y),
+                               static_cast<INT>(span.x1 - span.x0), 1);
+      }
+    }
     // Grey-scale smoothing: white text, no coloured fringes.
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
     Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));

@@ -4,10 +4,12 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -73,6 +75,7 @@ void setMessageLocale() {
 
 void writeStandardError(std::string_view utf8) { writeTo(STDERR_FILENO, utf8); }
 void writeStandardOutput(std::string_view bytes) { writeTo(STDOUT_FILENO, bytes); }
+void writeStandardOutputText(std::string_view utf8) { writeTo(STDOUT_FILENO, utf8); }
 
 std::string directoryOfProgram() {
   char path[4096];
@@ -81,6 +84,40 @@ std::string directoryOfProgram() {
   std::string program(path, static_cast<size_t>(n));
   size_t slash = program.rfind('/');
   return slash == std::string::npos ? "" : program.substr(0, slash);
+}
+
+std::string userStateDirectory(std::string* error) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base;
+  if (state && state[0] == '/') {
+    base = state;
+  } else if (home && home[0] == '/') {
+    base = std::string(home) + "/.local/state";
+  } else {
+    *error = "HOME ist nicht gesetzt";
+    return "";
+  }
+  std::string path = base + "/biomasse";
+  // Each missing level, for the user alone.
+  for (size_t slash = 1; slash != std::string::npos;) {
+    slash = path.find('/', slash + 1);
+    std::string level = path.substr(0, slash);
+    if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
+      *error = posix::systemReason(errno);
+      return path;
+    }
+  }
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    *error = posix::systemReason(errno);
+    return path;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    *error = posix::systemReason(ENOTDIR);
+    return path;
+  }
+  return path;
 }
 
 std::string startDirectory() {

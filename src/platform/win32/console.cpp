@@ -1,7 +1,9 @@
 // The console on Windows. Text is UTF-8 inside the program. A console gets
 // it as UTF-16 through WriteConsoleW, so that umlauts are right in cmd and
-// PowerShell whatever their code page; a pipe or a file gets the UTF-8 bytes
-// as they are. Where the console understands virtual-terminal sequences
+// PowerShell whatever their code page; a pipe gets it in the console's output
+// code page, which more, findstr and PowerShell decode it by; a file gets
+// UTF-8 with a byte-order mark (system.h). Data (a table on standard
+// output) passes byte for byte. Where the console understands virtual-terminal sequences
 // (Windows 10 and later, once asked for them) they pass through; on older
 // consoles the few sequences the status line uses (cursor up, erase to the
 // end of the line or screen) are done through the console API, and any
@@ -105,13 +107,45 @@ void writePlainConsole(HANDLE handle, std::string_view text) {
 
 std::atomic<bool> consoleGivenBack{false};
 
-void writeTo(DWORD which, std::string_view text) {
+// UTF-8 text in a code page, "?" for what it lacks.
+std::string inCodePage(std::string_view utf8, UINT codePage) {
+  std::wstring wide = win32::toWide(utf8);
+  if (wide.empty()) return "";
+  int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string(utf8);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+// Whether the file behind handle is empty and written from its start.
+bool atStartOfEmptyFile(HANDLE handle) {
+  LARGE_INTEGER size = {}, position = {}, zero = {};
+  return GetFileSizeEx(handle, &size) && size.QuadPart == 0 &&
+         SetFilePointerEx(handle, zero, &position, FILE_CURRENT) && position.QuadPart == 0;
+}
+
+enum class Content { Text, Data };
+
+void writeTo(DWORD which, std::string_view text, Content content) {
   if (consoleGivenBack) return;  // nobody would read it
   HANDLE handle = GetStdHandle(which);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;  // no console, no redirection
   if (isConsole(handle)) {
     win32::writeConsoleText(handle, text, virtualTerminal(handle));
     return;
+  }
+  std::string converted;
+  if (content == Content::Text) {
+    const DWORD type = GetFileType(handle);
+    const UINT codePage = GetConsoleOutputCP();  // 0 without a console
+    if (type == FILE_TYPE_PIPE && codePage != 0 && codePage != CP_UTF8) {
+      converted = inCodePage(text, codePage);
+      text = converted;
+    } else if (type == FILE_TYPE_DISK && atStartOfEmptyFile(handle)) {
+      converted = "\xEF\xBB\xBF" + std::string(text);
+      text = converted;
+    }
   }
   while (!text.empty()) {
     DWORD done = 0;
@@ -155,6 +189,26 @@ std::vector<std::string> commandLineArguments(int, char**) {
 // itself; there is no locale to set.
 void setMessageLocale() {}
 
+std::string userStateDirectory(std::string* error) {
+  wchar_t base[MAX_PATH + 1];
+  DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) {
+    *error = "LOCALAPPDATA ist nicht gesetzt";
+    return "";
+  }
+  std::wstring path = std::wstring(base, length) + L"\\Biomasse";
+  if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    *error = win32::systemReason(GetLastError());
+    return win32::toUtf8(path);
+  }
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    *error = win32::systemReason(attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY);
+    return win32::toUtf8(path);
+  }
+  return win32::toUtf8(path);
+}
+
 std::string startDirectory() {
   DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return "";
@@ -183,9 +237,11 @@ std::string directoryOfProgram() {
 
 void keepBrokenPipesFromEndingTheProcess() {}  // Windows has no such signal
 
-void writeStandardError(std::string_view utf8) { writeTo(STD_ERROR_HANDLE, utf8); }
+void writeStandardError(std::string_view utf8) { writeTo(STD_ERROR_HANDLE, utf8, Content::Text); }
 
-void writeStandardOutput(std::string_view bytes) { writeTo(STD_OUTPUT_HANDLE, bytes); }
+void writeStandardOutput(std::string_view bytes) { writeTo(STD_OUTPUT_HANDLE, bytes, Content::Data); }
+
+void writeStandardOutputText(std::string_view utf8) { writeTo(STD_OUTPUT_HANDLE, utf8, Content::Text); }
 
 bool standardErrorIsTerminal() { return isConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
@@ -230,7 +286,11 @@ StartFacts startFacts() {
   DWORD processes[2];
   facts.ownConsole = GetConsoleProcessList(processes, 2) == 1;
   HWND console = GetConsoleWindow();
+  facts.consoleHasWindow = console != nullptr;
   facts.consoleWindowVisible = console != nullptr && IsWindowVisible(console);
+  wchar_t windowClass[64] = {};
+  facts.pseudoConsole = console != nullptr && GetClassNameW(console, windowClass, 64) > 0 &&
+                        wcscmp(windowClass, L"PseudoConsoleWindow") == 0;
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);

@@ -636,25 +636,51 @@ TEST(Win32Console, APlainConsoleShowsTheRedrawnStatusLine) {
   CloseHandle(screen);
 }
 
-TEST(Win32Console, APipeGetsTheUtf8BytesAsTheyAre) {
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 16));
-  HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
-  SetStdHandle(STD_ERROR_HANDLE, writeEnd);
-  EXPECT_FALSE(standardErrorIsTerminal());
-  EXPECT_EQ(terminalColumns(), 0);
+// Through a pipe (| more, findstr, PowerShell), text gets the console's
+// output code page, which the reader decodes it by; data (the table on
+// standard output) passes as it is. No CR is added to either.
+TEST(Win32Console, APipeGetsTextInTheConsolesCodePageAndDataAsItIs) {
+  const UINT codePage = GetConsoleOutputCP();
   const std::string text =
       "Warnung: B\xC3\xA4ume_K\xC3\xB6nigsbr\xC3\xBC"
       "ck_1.txt\n";
-  writeStandardError(text);
+  std::string expected;
+  if (codePage == 437 || codePage == 850) {
+    expected =
+        "Warnung: B\x84ume_K\x94nigsbr\x81"
+        "ck_1.txt\n";
+  } else if (codePage == CP_UTF8 || codePage == 0) {
+    expected = text;
+  } else {
+    GTEST_SKIP() << "console code page " << codePage;
+  }
+  auto throughPipe = [](DWORD which, void (*write)(std::string_view), const std::string& bytes) {
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 16));
+    HANDLE saved = GetStdHandle(which);
+    SetStdHandle(which, writeEnd);
+    write(bytes);
+    SetStdHandle(which, saved);
+    CloseHandle(writeEnd);
+    std::string got;
+    char buffer[256];
+    DWORD done = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &done, nullptr) && done > 0) got.append(buffer, done);
+    CloseHandle(readEnd);
+    return got;
+  };
+  HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 16));
+  SetStdHandle(STD_ERROR_HANDLE, writeEnd);
+  EXPECT_FALSE(standardErrorIsTerminal());
+  EXPECT_EQ(terminalColumns(), 0);
   SetStdHandle(STD_ERROR_HANDLE, saved);
   CloseHandle(writeEnd);
-  std::string got;
-  char buffer[256];
-  DWORD done = 0;
-  while (ReadFile(readEnd, buffer, sizeof buffer, &done, nullptr) && done > 0) got.append(buffer, done);
   CloseHandle(readEnd);
-  EXPECT_EQ(got, text) << "no CR added, no code page applied";
+  EXPECT_EQ(throughPipe(STD_ERROR_HANDLE, writeStandardError, text), expected) << "code page " << codePage;
+  EXPECT_EQ(throughPipe(STD_OUTPUT_HANDLE, writeStandardOutputText, text), expected) << "code page " << codePage;
+  EXPECT_EQ(throughPipe(STD_OUTPUT_HANDLE, writeStandardOutput, text), text) << "data as it is";
 }
 
 }  // namespace
