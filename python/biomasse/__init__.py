@@ -110,12 +110,13 @@ def _text(name, value):
     return value
 
 
-def _number(name, value, what="number"):
-    """A number as a float. A whole number beyond 2^53, which a float cannot
-    hold exactly, is refused here with the checks' own message."""
+def _number(name, value, what="number", whole=False):
+    """A number as a float. For a whole-number argument (whole: jobs,
+    max_files) an int beyond 2^53, which a float cannot hold exactly, is
+    refused here with the checks' own message."""
     if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
         raise _bad(name, what, value)
-    if isinstance(value, numbers.Integral) and abs(int(value)) > 2**53:
+    if whole and isinstance(value, numbers.Integral) and abs(int(value)) > 2**53:
         raise BiomasseUsageError(_core.whole_number_refused(name, str(int(value))))
     try:
         return float(value)
@@ -135,7 +136,9 @@ def _areas(areas):
         return ("one", _number("areas", areas))
     if isinstance(areas, pd.DataFrame):
         if areas.shape[1] != 2:
-            raise _bad("areas", "areas_frame", "%d Spalten (%s)" % (areas.shape[1], ", ".join(map(str, areas.columns))))
+            columns = [str(name) for name in areas.columns]
+            raise BiomasseUsageError(_core.bad_argument("areas", _core.accepted("areas_frame"),
+                                                        _core.frame_columns(columns)))
         pairs = zip(areas.iloc[:, 0], areas.iloc[:, 1])
     elif isinstance(areas, pd.Series):
         pairs = areas.items()
@@ -161,7 +164,8 @@ def _in_memory(make):
 
 def _run(path, format, areas, precision, jobs, max_files):
     arguments = (_path("path", path), format, areas, _text("precision", precision),
-                 None if jobs is None else _number("jobs", jobs, "jobs"), _number("max_files", max_files))
+                 None if jobs is None else _number("jobs", jobs, "jobs", whole=True),
+                 _number("max_files", max_files, whole=True))
     result = _in_memory(lambda: _core.run_batch(*arguments))
     _warn(result.get("warnings", []), 3)
     _raise_failure(result)

@@ -449,5 +449,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("shapes_differ", [](const std::string& species, const std::string& d, const std::string& h) {
     return utf8Str(messages::pythonShapesDiffer(species, d, h));
   });
+  m.def("frame_columns",
+        [](const std::vector<std::string>& names) { return utf8Str(messages::pythonFrameColumns(names)); });
   m.def("accepted", [](const std::string& what) { return utf8Str(messages::pythonAccepted(what)); });
 }

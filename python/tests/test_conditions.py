@@ -39,6 +39,7 @@ CASES = [
     ("run_batch", dict(areas=20000), E.BiomasseUsageError, ["areas erwartet eine Fläche in Hektar", "„20000“"]),
     ("run_batch", dict(areas=float("inf")), E.BiomasseUsageError, ["areas erwartet eine Fläche"]),
     ("run_batch", dict(areas=True), E.BiomasseUsageError, ["areas erwartet None, eine Fläche"]),
+    ("run_batch", dict(areas=10**20), E.BiomasseUsageError, ["areas erwartet eine Fläche in Hektar", "„1e+20“"]),
     ("run_batch", dict(areas=[0.25]), E.BiomasseUsageError, ["areas erwartet None, eine Fläche"]),
     ("run_batch", dict(areas={}), E.BiomasseUsageError, ["areas"]),
     ("run_batch", dict(areas={"Plot_00001": "0,25"}), E.BiomasseUsageError, ["areas['Plot_00001'] erwartet eine Zahl"]),

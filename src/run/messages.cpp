@@ -1130,6 +1130,12 @@ std::string pythonAccepted(const std::string& what) {
   return "eine Zahl";
 }
 
+std::string pythonFrameColumns(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return std::to_string(names.size()) + (names.size() == 1 ? " Spalte (" : " Spalten (") + list + ")";
+}
+
 std::string pythonShapesDiffer(const std::string& species, const std::string& d, const std::string& h) {
   return "species, d und h m\u00FCssen gleich lang sein oder sich auf eine Form bringen lassen (wie numpy "
          "sie ausweitet: eine einzelne Zahl gilt f\u00FCr alle); ihre Formen sind " +

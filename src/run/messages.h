@@ -295,6 +295,8 @@ std::string pythonBadArgument(const std::string& name, const std::string& accept
 // What an argument of the module takes, for pythonBadArgument: "path",
 // "areas", "areas_frame", "number", "numbers", "text", "jobs".
 std::string pythonAccepted(const std::string& what);
+// A DataFrame's columns as pythonBadArgument names them: "3 Spalten (a, b, c)".
+std::string pythonFrameColumns(const std::vector<std::string>& names);
 // tree_biomass's three arrays have shapes that do not broadcast to one.
 std::string pythonShapesDiffer(const std::string& species, const std::string& d, const std::string& h);
 
