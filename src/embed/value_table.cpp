@@ -8,21 +8,22 @@
 
 #include "output/long_csv.h"
 #include "output/wide_csv.h"
+#include "platform/page_memory.h"
 #include "run/messages.h"
 
 namespace biomasse {
 
 namespace {
 
-// Rows are kept in blocks, each its own allocation, so that moveInto can give
-// each back as soon as it is copied. A block is larger than the largest
-// request a C library serves from its heap (glibc: 32 MB at most, however
-// its threshold moves), so it is a mapping of its own that goes back to the
-// system when freed, rather than heap that stays with the process; its pages
-// count only once they are written, so a small run pays for what it keeps.
-constexpr size_t BlockBytes = size_t{40} << 20;
+// Rows are kept in blocks of pages of their own (platform/page_memory.h), so
+// that moveInto gives each back to the system as soon as it is copied: the
+// caller's columns and the kept rows then never both hold the whole table,
+// however small it is. A block's pages count only once they are written.
+constexpr size_t BlockBytes = size_t{1} << 20;
 using PlotValues = std::array<RowTonnes, PeriodCount>;
 constexpr size_t PlotsPerBlock = BlockBytes / sizeof(PlotValues);
+template <class T>
+using Block = std::vector<T, PageAllocator<T>>;
 
 // A per-tree row as kept: what its columns need, packed (the diameter and
 // height are single-precision values as read).
@@ -107,8 +108,8 @@ void fillText(const ColumnTarget& target, int64_t first, int64_t count, int32_t 
 struct MemoryTableSink::Kept {
   std::vector<TableColumn> columns;
   std::vector<std::vector<std::string>> levels;  // per column; empty for other than Text columns
-  std::vector<std::vector<PlotValues>> plots;    // wide and long: the values as the CSV rows show them
-  std::vector<std::vector<KeptTree>> trees;
+  std::vector<Block<PlotValues>> plots;          // wide and long: the values as the CSV rows show them
+  std::vector<Block<KeptTree>> trees;
   std::vector<double> areas;  // per kept file, with perHectare
   int64_t rows = 0;
   int64_t filesTaken = 0;
@@ -252,7 +253,7 @@ bool MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
                        &height = column("Hoehe_m"), &fst = column("Fst"), &dead = column("Toth"),
                        &counts = column("zaehlt"), &reason = column("Grund"), &ag = column("Ag_kg"),
                        &bg = column("Bg_kg");
-    for (std::vector<KeptTree>& block : kept.trees) {
+    for (Block<KeptTree>& block : kept.trees) {
       if (stopped()) return false;
       for (const KeptTree& r : block) {
         const bool counted = r.notCounted < 0;
@@ -274,7 +275,7 @@ bool MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
         if (bg.numbers) bg.numbers[row] = counted ? asWritten(r.bg) : conventions.missingNumber;
         ++row;
       }
-      std::vector<KeptTree>().swap(block);  // given back at once
+      Block<KeptTree>().swap(block);  // given back at once
     }
     kept.trees.clear();
     kept.rows = 0;
@@ -292,7 +293,7 @@ bool MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
             column(valueColumn(group, kind, perHectare_).name).numbers;
       }
     }
-    for (std::vector<PlotValues>& block : kept.plots) {
+    for (Block<PlotValues>& block : kept.plots) {
       if (stopped()) return false;
       for (const PlotValues& plotValues : block) {
         fillText(file, row, PeriodCount, index, conventions);
@@ -310,13 +311,13 @@ bool MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
         }
         ++index;
       }
-      std::vector<PlotValues>().swap(block);
+      Block<PlotValues>().swap(block);
     }
   } else {
     constexpr int64_t PerRow = int64_t{GroupCount} * KindCount;
     const ColumnTarget &group = column("Gruppe"), &trees = column("Baeume"), &part = column("Teil"),
                        &name = column("Spalte"), &value = column(perHectare_ ? "Wert_t_ha" : "Wert_t");
-    for (std::vector<PlotValues>& block : kept.plots) {
+    for (Block<PlotValues>& block : kept.plots) {
       if (stopped()) return false;
       for (const PlotValues& plotValues : block) {
         fillText(file, row, PeriodCount * PerRow, index, conventions);
@@ -337,7 +338,7 @@ bool MemoryTableSink::moveInto(const std::vector<ColumnTarget>& targets, const F
         }
         ++index;
       }
-      std::vector<PlotValues>().swap(block);
+      Block<PlotValues>().swap(block);
     }
   }
   kept.plots.clear();
