@@ -164,6 +164,11 @@ MemoryRun runInMemory(const MemoryRunOptions& options, FileSystem& fs, Clock& cl
     RunSystem system{withAreas ? *withAreas : fs, clock, interrupts};
     result.status = runPolling([&] { return runBatch(run, system, display, &result.summary, *sink); }, poll, interrupts,
                                options.pollInterval);
+    // The run's own out-of-memory text speaks of files and of ulimit; a
+    // caller in memory gets the one of its kind.
+    if (result.status.kind == StatusKind::Exhausted && result.status.message == messages::runOutOfMemory()) {
+      result.status = outOfMemoryStatus();
+    }
     result.interrupted = interrupts.isSet();
     result.warnings = std::move(display.warnings);
     if (result.status.ok()) result.table = std::move(sink);
