@@ -210,6 +210,18 @@ class SilentDisplay : public Display {
   void waitForClose() override {}
 };
 
+// A whole run over fs with one worker, the options as configure sets them.
+RunStatus runOver(FakeFileSystem& fs, const std::function<void(RunOptions&)>& configure) {
+  FakeClock clock;
+  FakeInterrupts interrupts;
+  SilentDisplay display;
+  RunOptions options;
+  options.jobs = 1;
+  configure(options);
+  RunSummary summary;
+  return runBatch(options, RunSystem{fs, clock, interrupts}, display, &summary);
+}
+
 TEST(OutputCheck, ARefusedRunIsAUsageErrorAndWritesNothing) {
   for (const Case& c : cases()) {
     if (c.named.empty()) continue;
@@ -217,14 +229,7 @@ TEST(OutputCheck, ARefusedRunIsAUsageErrorAndWritesNothing) {
     FakeFileSystem fs;
     addFiles(fs);
     fs.caseInsensitive = c.caseInsensitive;
-    FakeClock clock;
-    FakeInterrupts interrupts;
-    SilentDisplay display;
-    RunOptions options;
-    options.jobs = 1;
-    c.options(options);
-    RunSummary summary;
-    RunStatus status = runBatch(options, RunSystem{fs, clock, interrupts}, display, &summary);
+    RunStatus status = runOver(fs, c.options);
     EXPECT_EQ(status.exitStatus, 2);
     EXPECT_EQ(status.kind, StatusKind::Usage) << status.message;
     EXPECT_EQ(messages::statusText(status).rfind(messages::usagePrefix(), 0), 0u) << status.message;
@@ -260,14 +265,7 @@ TEST(OutputCheck, AnOutputThatReachesAnInputOnlyWhenOpenedEndsTheRunBeforeItsFir
     nothing.name = "neu";
     fs.places[swap.swapped] = nothing;
     fs.addLink(swap.swapped, "Data/Plot_1.txt");
-    FakeClock clock;
-    FakeInterrupts interrupts;
-    SilentDisplay display;
-    RunOptions options;
-    options.jobs = 1;
-    swap.options(options);
-    RunSummary summary;
-    RunStatus status = runBatch(options, RunSystem{fs, clock, interrupts}, display, &summary);
+    RunStatus status = runOver(fs, swap.options);
     EXPECT_EQ(status.exitStatus, 1);
     EXPECT_NE(status.message.find("seit der Pr\u00FCfung"), std::string::npos) << status.message;
     EXPECT_NE(status.message.find("Data/Plot_1.txt"), std::string::npos) << status.message;
