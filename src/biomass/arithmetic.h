@@ -19,6 +19,11 @@
 
 #include "core/core.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define BIOMASSE_TWO_LANES 1
+#endif
+
 namespace biomasse {
 
 enum class Precision { Legacy, Double };
@@ -28,6 +33,12 @@ struct DoubleArithmetic {
   static double accumulate(double sum, double term) { return sum + term; }
   static bool isShort(double) { return true; }
   static double accumulateShort(double sum, double term) { return sum + term; }
+#if defined(BIOMASSE_TWO_LANES)
+  static bool accumulateTwo(__m128d sums, __m128d terms, __m128i, __m128d* out) {
+    *out = _mm_add_pd(sums, terms);
+    return true;
+  }
+#endif
   static double sub(double a, double b) { return a - b; }
   static double mul(double a, double b) { return a * b; }
   static double div(double a, double b) { return a / b; }
@@ -183,6 +194,30 @@ struct LegacyArithmetic {
     if constexpr (!UseFastPaths) return accumulate(sum, term);
     return detail::roundHalfEven(sum + term);
   }
+#if defined(BIOMASSE_TWO_LANES)
+  // accumulate in both lanes at once, for sums that only accumulate made and
+  // finite terms; longTerms has all bits set in the lanes whose term is not
+  // short (isShort). Where the term is short this is accumulateShort; where
+  // it is long, roundHalfEven is accumulate's rounding unless the double sum
+  // lies halfway (the sum of a finite term is finite or an infinity, which
+  // roundHalfEven keeps). Returns false, writing nothing, when some lane
+  // needs accumulate itself.
+  static bool accumulateTwo(__m128d sums, __m128d terms, __m128i longTerms, __m128d* out) {
+    const __m128i bits = _mm_castpd_si128(_mm_add_pd(sums, terms));
+    const __m128i low = _mm_and_si128(bits, _mm_set1_epi64x(static_cast<int64_t>(detail::LowBitsMask)));
+    // Each lane's low 29 bits lie in its lower half: the 32-bit comparison
+    // sets that half exactly when the lane is halfway (the upper halves,
+    // zeros on both sides, are left out).
+    const __m128i halfway = _mm_cmpeq_epi32(low, _mm_set1_epi64x(static_cast<int64_t>(detail::HalfLowBits)));
+    const __m128i lowerHalves = _mm_set1_epi64x(0xffffffff);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(halfway, lowerHalves), longTerms)) != 0) return false;
+    // roundHalfEven, lane by lane.
+    const __m128i odd = _mm_and_si128(_mm_srli_epi64(bits, 29), _mm_set1_epi64x(1));
+    const __m128i up = _mm_add_epi64(_mm_add_epi64(bits, _mm_set1_epi64x(static_cast<int64_t>(detail::HalfLowBits - 1))), odd);
+    *out = _mm_castsi128_pd(_mm_andnot_si128(_mm_set1_epi64x(static_cast<int64_t>(detail::LowBitsMask)), up));
+    return true;
+  }
+#endif
 };
 
 }  // namespace biomasse

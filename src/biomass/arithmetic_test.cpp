@@ -574,5 +574,77 @@ TEST(LegacyArithmeticTest, AccumulateShortEqualsAccumulateAlongChainsOfSums) {
   EXPECT_GT(nonFinite, 100);
 }
 
+#if defined(BIOMASSE_TWO_LANES)
+// The totals' two-lane path: along two chains of sums that only accumulate
+// made, with finite terms short and long (an Ag straight from exp), every
+// step accumulateTwo takes gives accumulate's bits in both lanes, and it
+// declines exactly where a long term's double sum lies halfway, whose
+// rounding only the exact rest decides.
+TEST(LegacyArithmeticTest, AccumulateTwoEqualsAccumulateOrDeclines) {
+  Operands gen(4242);
+  auto lane = [](__m128d v, int i) {
+    double parts[2];
+    _mm_storeu_pd(parts, v);
+    return parts[i];
+  };
+  int taken = 0, declined = 0, halfwayShort = 0;
+  for (int chain = 0; chain < 2000; ++chain) {
+    double sums[2] = {0.0, 0.0};
+    for (int step = 0; step < 64; ++step) {
+      double terms[2];
+      bool longTerm[2];
+      for (int i = 0; i < 2; ++i) {
+        switch (gen.between(0, 31)) {
+          case 0:
+          case 1:
+          case 2:
+          case 3:  // long: a full significand
+            terms[i] = gen.full(-3, 12);
+            break;
+          case 4:  // long, and the double sum halfway: a 24-bit step of the sum's half-unit
+                   // with a rest far below the double's last place
+            terms[i] = sums[i] == 0.0 || !std::isfinite(sums[i])
+                           ? gen.full(-3, 12)
+                           : std::ldexp(1.0, std::ilogb(sums[i]) - 24) * (1 + 0x1p-52);
+            break;
+          case 5:  // near overflow, so that some sums become infinite
+            terms[i] = chain % 16 == 0 ? gen.bits24(1020, 1023) : gen.bits24(-3, 12);
+            break;
+          default:  // the tonnes of trees: 24-bit
+            terms[i] = gen.bits24(-3, 12);
+            break;
+        }
+        longTerm[i] = !LegacyArithmetic::isShort(terms[i]);
+      }
+      const __m128i longTerms = _mm_set_epi64x(longTerm[1] ? -1 : 0, longTerm[0] ? -1 : 0);
+      __m128d out = _mm_setzero_pd();
+      const bool took =
+          LegacyArithmetic::accumulateTwo(_mm_loadu_pd(sums), _mm_loadu_pd(terms), longTerms, &out);
+      bool halfwayLong = false;
+      for (int i = 0; i < 2; ++i) {
+        const bool halfway =
+            (std::bit_cast<uint64_t>(sums[i] + terms[i]) & detail::LowBitsMask) == detail::HalfLowBits;
+        halfwayLong = halfwayLong || (halfway && longTerm[i]);
+        if (halfway && !longTerm[i]) ++halfwayShort;
+      }
+      EXPECT_EQ(took, !halfwayLong) << "chain " << chain << " step " << step;
+      for (int i = 0; i < 2; ++i) {
+        const double expected = LegacyArithmetic::accumulate(sums[i], terms[i]);
+        if (took) {
+          ASSERT_EQ(std::bit_cast<uint64_t>(lane(out, i)), std::bit_cast<uint64_t>(expected))
+              << "chain " << chain << " step " << step << ", lane " << i << ": " << show(sums[i]) << " + "
+              << show(terms[i]) << " gives " << show(lane(out, i)) << ", accumulate " << show(expected);
+        }
+        sums[i] = expected;
+      }
+      ++(took ? taken : declined);
+    }
+  }
+  EXPECT_GT(declined, 1000);
+  EXPECT_GT(taken, 10 * declined);
+  EXPECT_GT(halfwayShort, 1000);
+}
+#endif
+
 }  // namespace
 }  // namespace biomasse

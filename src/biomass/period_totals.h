@@ -4,8 +4,9 @@
 //
 // addTree ignores a species code outside 1 to 9. A tree counts as "Toth" when
 // its dead flag is 1, as "Fst" when its Fst flag is not 0 and its dead flag is
-// 0. The tree total is formed once as Ag + Bg; each sum gets at most one
-// addition per tree.
+// 0 (countsAsToth, countsAsFst). The tree total is formed once as Ag + Bg
+// (treeTotal); each sum gets at most one addition per tree. Many trees at a
+// time: tree_batch.h.
 #pragma once
 
 #include "biomass/arithmetic.h"
@@ -29,6 +30,16 @@ enum Kind : int {
   KindFstAg,
   KindFstBg,
 };
+
+inline bool countsAsToth(const TreeLine& line) { return line.deadFlag == 1; }
+inline bool countsAsFst(const TreeLine& line) { return line.fstFlag != 0 && line.deadFlag == 0; }
+
+// A tree's total, Ag + Bg. (accumulate rounds as add does; it takes the
+// frequent halfway sums of two 24-bit values without a branch.)
+template <typename Arith>
+double treeTotal(double ag, double bg) {
+  return Arith::accumulate(ag, bg);
+}
 
 template <typename Arith>
 struct BasicPeriodTotals {

@@ -27,11 +27,11 @@ template <typename Arith, bool ShortTerms>
                                                      const TreeLine& line, double total, double ag, double bg) {
   addToKinds<Arith, ShortTerms>(plot, KindTotal, total, ag, bg);
   addToKinds<Arith, ShortTerms>(group, KindTotal, total, ag, bg);
-  if (line.deadFlag == 1) {
+  if (countsAsToth(line)) {
     addToKinds<Arith, ShortTerms>(plot, KindTothTotal, total, ag, bg);
     addToKinds<Arith, ShortTerms>(group, KindTothTotal, total, ag, bg);
   }
-  if (line.fstFlag != 0 && line.deadFlag == 0) {
+  if (countsAsFst(line)) {
     addToKinds<Arith, ShortTerms>(plot, KindFstTotal, total, ag, bg);
     addToKinds<Arith, ShortTerms>(group, KindFstTotal, total, ag, bg);
   }
@@ -50,7 +50,7 @@ void BasicPeriodTotals<Arith>::addTree(const TreeLine& line) {
   tree.computeSpecies(code);
   double ag = tree.aboveGround;
   double bg = tree.belowGround;
-  double total = Arith::add(ag, bg);
+  double total = treeTotal<Arith>(ag, bg);
 
   // The sums only ever come from accumulating, so when the tree's values are
   // short (always in legacy arithmetic but for an Ag straight from exp or

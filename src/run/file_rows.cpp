@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "biomass/period_totals.h"
+#include "biomass/tree_batch.h"
 #include "biomass/species_group.h"
 #include "input/line_assembler.h"
 #include "input/line_splitter.h"
@@ -55,6 +56,11 @@ struct RowsBuilder {
 
   std::vector<TreeRow>* treeValues;  // nullptr: no per-tree values (FileRowOptions::treeValues)
 
+  // Without per-tree rows or values the counted trees are added many at a
+  // time (tree_batch.h), which gives the same sums faster.
+  const bool batched = UseFastPaths && !treeRows && !treeValues;
+  BasicTreeBatch<Arith> batch;
+
   RowsBuilder(const FileRowOptions& wanted, std::string* trees, std::vector<TreeRow>* values = nullptr)
       : outputs(wanted),
         treeRows(wanted.trees),
@@ -82,7 +88,10 @@ struct RowsBuilder {
         const size_t index = static_cast<size_t>(period - FirstPeriod);
         if (firstCountedLine[index] == 0) firstCountedLine[index] = lineCount;
         BasicPeriodTotals<Arith>& periodTotals = totals[index];
-        if (isSpeciesGroupCode(tree.speciesGroup)) {
+        if (batched && isSpeciesGroupCode(tree.speciesGroup)) {
+          batch.add(tree, index, lineCount);
+          if (batch.full()) addBatch();
+        } else if (isSpeciesGroupCode(tree.speciesGroup)) {
           periodTotals.addTree(tree);
           if (!std::isfinite(periodTotals.tree.aboveGround) || !std::isfinite(periodTotals.tree.belowGround)) {
             note(DiagnosticNonFinite);
@@ -100,6 +109,13 @@ struct RowsBuilder {
       }
     }
     highestPeriod = std::max(highestPeriod, period);
+  }
+
+  void addBatch() {
+    batch.addTo(totals.data(), [this](int64_t line) {
+      Diagnostic& diagnostic = diagnostics[DiagnosticNonFinite];
+      if (diagnostic.count++ == 0) diagnostic.firstLine = line;
+    });
   }
 
   // Why a per-tree row does not count: DiagnosticUnknownSpecies,
@@ -191,6 +207,7 @@ struct RowsBuilder {
   }
 
   void finish(std::string_view plotName, FileRows* rows) {
+    if (!batch.empty()) addBatch();
     rows->tableText.clear();
     rows->lineCount = lineCount;
     rows->treesLeftOut = treesLeftOut;

@@ -1,0 +1,177 @@
+// Up to Capacity counted trees of one file, computed species by species and
+// then added to their periods' totals in file order.
+//
+// A tree added here ends in exactly the sums BasicPeriodTotals::addTree
+// gives it, bit for bit: every sum of a period, group and kind receives its
+// terms in the order of the lines, as there. Only the work is ordered
+// differently: the equations run over all trees of one species group in a
+// row, so that the jump to a group's equations and the flags' branches are
+// taken the same way many times over instead of at random, and each kind
+// of sum is added in a pass of its own (all trees, then the "Toth" trees,
+// then the "Fst" trees).
+//
+// Use: add() each counted tree (its species code 1 to 9) with its period's
+// index and its line number until full(), then addTo(), which computes,
+// adds, tells of every tree whose Ag or Bg is not finite, in file order,
+// and empties the batch. A batch belongs to one thread (the equations use
+// the thread's memo); it allocates nothing.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "biomass/period_totals.h"
+#include "biomass/species_group.h"
+#include "core/core.h"
+#include "input/tree_line.h"
+
+namespace biomasse {
+
+template <typename Arith>
+class BasicTreeBatch {
+ public:
+  static constexpr size_t Capacity = 512;
+
+  bool empty() const { return size_ == 0; }
+  bool full() const { return size_ == Capacity; }
+
+  // A tree of species code 1 to SpeciesGroupCount, in period totals[period]
+  // of the later addTo.
+  void add(const TreeLine& line, size_t period, int64_t lineNumber) {
+    const size_t i = size_++;
+    diameter_[i] = line.diameter;
+    height_[i] = line.height;
+    diameterTenths_[i] = line.diameterTenths;
+    heightTenths_[i] = line.heightTenths;
+    code_[i] = static_cast<uint8_t>(line.speciesGroup);
+    lineNumber_[i] = lineNumber;
+    ++ofCode_[static_cast<size_t>(line.speciesGroup)];
+    all_.add(period, i, true);
+    toth_.add(period, i, countsAsToth(line));
+    fst_.add(period, i, countsAsFst(line));
+  }
+
+  template <typename OnNonFinite>
+  void addTo(BasicPeriodTotals<Arith>* totals, OnNonFinite&& onNonFinite) {
+    compute();
+    for (size_t i = 0; i < size_; ++i) {
+      if (!std::isfinite(ag_[i]) || !std::isfinite(bg_[i])) [[unlikely]]
+        onNonFinite(lineNumber_[i]);
+    }
+    addKinds(totals, KindTotal, all_);
+    addKinds(totals, KindTothTotal, toth_);
+    addKinds(totals, KindFstTotal, fst_);
+    size_ = 0;
+    ofCode_ = {};
+    all_.clear();
+    toth_.clear();
+    fst_.clear();
+  }
+
+ private:
+  // Ag, Bg and their total of every tree, one species group after the other.
+  void compute() {
+    std::array<size_t, SpeciesGroupCount + 2> start{};
+    for (size_t code = 1; code <= SpeciesGroupCount; ++code) start[code + 1] = start[code] + ofCode_[code];
+    std::array<uint16_t, Capacity> order;
+    for (size_t i = 0; i < size_; ++i) order[start[code_[i]]++] = static_cast<uint16_t>(i);
+    BasicTreeBiomass<Arith> tree;
+    for (size_t n = 0; n < size_; ++n) {
+      const size_t i = order[n];
+      tree.diameter = diameter_[i];
+      tree.height = height_[i];
+      tree.diameterTenths = diameterTenths_[i];
+      tree.heightTenths = heightTenths_[i];
+      tree.computeSpecies(code_[i]);
+      ag_[i] = tree.aboveGround;
+      bg_[i] = tree.belowGround;
+      total_[i] = treeTotal<Arith>(tree.aboveGround, tree.belowGround);
+      finite_[i] = std::isfinite(ag_[i]) && std::isfinite(bg_[i]) && std::isfinite(total_[i]);
+      agLong_[i] = Arith::isShort(ag_[i]) ? 0 : ~uint64_t{0};
+      bgLong_[i] = Arith::isShort(bg_[i]) ? 0 : ~uint64_t{0};
+    }
+  }
+
+  // The trees of one kind of sum, by period, each period's in file order.
+  struct ByPeriod {
+    std::array<std::array<uint16_t, Capacity>, PeriodCount> trees;
+    std::array<size_t, PeriodCount> count{};
+    size_t longest = 0;
+
+    // Without a branch on whether: the next slot is taken only by a tree that counts.
+    void add(size_t period, size_t tree, bool counts) {
+      trees[period][count[period]] = static_cast<uint16_t>(tree);
+      count[period] += counts ? 1u : 0u;
+      longest = std::max(longest, count[period]);
+    }
+    void clear() {
+      count = {};
+      longest = 0;
+    }
+  };
+
+  // Adds the trees of one kind of sum: the n-th tree of every period, then
+  // the next. Each sum still takes its terms in file order; the sums of
+  // different periods are apart, so the processor can work on several at
+  // once instead of waiting for each addition's rounding before the next.
+  void addKinds(BasicPeriodTotals<Arith>* totals, int firstKind, const ByPeriod& trees) const {
+    for (size_t n = 0; n < trees.longest; ++n) {
+      for (size_t period = 0; period < PeriodCount; ++period) {
+        if (n >= trees.count[period]) continue;
+        const size_t i = trees.trees[period][n];
+        double(&plot)[KindCount] = totals[period].sums[0];
+        double(&group)[KindCount] = totals[period].sums[code_[i]];
+        if (UseFastPaths && addTwoLanes(plot, group, firstKind, i)) continue;
+        detail::addToKinds<Arith, false>(plot, firstKind, total_[i], ag_[i], bg_[i]);
+        detail::addToKinds<Arith, false>(group, firstKind, total_[i], ag_[i], bg_[i]);
+      }
+    }
+  }
+
+  // The six additions of tree i two at a time (Arith::accumulateTwo): the
+  // plot's and the group's total and Ag, then both Bg. False, adding
+  // nothing, where the tree's values need the additions one by one.
+  bool addTwoLanes(double (&plot)[KindCount], double (&group)[KindCount], int firstKind, size_t i) const {
+#if defined(BIOMASSE_TWO_LANES)
+    if (!finite_[i]) return false;
+    const size_t k = static_cast<size_t>(firstKind);
+    const __m128d totalAndAg = _mm_set_pd(ag_[i], total_[i]);
+    const __m128i agLong = _mm_set_epi64x(static_cast<int64_t>(agLong_[i]), 0);
+    const __m128i bgLong = _mm_set1_epi64x(static_cast<int64_t>(bgLong_[i]));
+    __m128d plotSums, groupSums, bgSums;
+    if (!Arith::accumulateTwo(_mm_loadu_pd(&plot[k]), totalAndAg, agLong, &plotSums) ||
+        !Arith::accumulateTwo(_mm_loadu_pd(&group[k]), totalAndAg, agLong, &groupSums) ||
+        !Arith::accumulateTwo(_mm_loadh_pd(_mm_load_sd(&plot[k + 2]), &group[k + 2]), _mm_set1_pd(bg_[i]), bgLong,
+                              &bgSums)) {
+      return false;
+    }
+    _mm_storeu_pd(&plot[k], plotSums);
+    _mm_storeu_pd(&group[k], groupSums);
+    _mm_storel_pd(&plot[k + 2], bgSums);
+    _mm_storeh_pd(&group[k + 2], bgSums);
+    return true;
+#else
+    (void)plot, (void)group, (void)firstKind, (void)i;
+    return false;
+#endif
+  }
+
+  size_t size_ = 0;
+  std::array<double, Capacity> diameter_, height_;
+  std::array<int32_t, Capacity> diameterTenths_, heightTenths_;
+  std::array<uint8_t, Capacity> code_;
+  std::array<int64_t, Capacity> lineNumber_;
+  std::array<size_t, SpeciesGroupCount + 1> ofCode_{};
+  ByPeriod all_, toth_, fst_;  // every tree, those that count as "Toth", those that count as "Fst"
+  std::array<double, Capacity> ag_, bg_, total_;
+  std::array<bool, Capacity> finite_;             // Ag, Bg and the total all finite
+  std::array<uint64_t, Capacity> agLong_, bgLong_;  // all bits set where Ag or Bg is not short (Arith::isShort)
+};
+
+using LegacyTreeBatch = BasicTreeBatch<LegacyArithmetic>;
+using DoubleTreeBatch = BasicTreeBatch<DoubleArithmetic>;
+
+}  // namespace biomasse
