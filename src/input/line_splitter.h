@@ -10,18 +10,57 @@
 #include <cstddef>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace biomasse {
 
 // Calls onLine(std::string_view line) for every line of data, in order.
 template <typename OnLine>
 void forEachLine(std::string_view data, OnLine&& onLine);
 
+namespace detail {
+
+// Every byte below 0x20 except TAB ends a line; 0x7F and 0x80-0xFF do not.
+inline bool isLineEnd(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 && byte != '\t';
+}
+
+}  // namespace detail
+
 // The end of the line that starts at data[pos]: the index of its first
-// terminator byte, or data.size().
-size_t findLineEnd(std::string_view data, size_t pos);
+// terminator byte, or data.size(). (In the header: it runs once per line.)
+inline size_t findLineEnd(std::string_view data, size_t pos) {
+  const size_t size = data.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a byte is a line end when it is at most 0x1F
+  // (unsigned) and not TAB.
+  const char* base = data.data();
+  const __m128i highestControl = _mm_set1_epi8(0x1F);
+  const __m128i tab = _mm_set1_epi8('\t');
+  while (pos + 16 <= size) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, highestControl), chunk);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(chunk, tab), control)));
+    if (mask != 0) return pos + static_cast<size_t>(__builtin_ctz(mask));
+    pos += 16;
+  }
+#endif
+  while (pos < size && !detail::isLineEnd(data[pos])) ++pos;
+  return pos;
+}
 
 // Where the next line starts, given the index of a line's terminator byte.
-size_t skipLineEnd(std::string_view data, size_t terminator);
+inline size_t skipLineEnd(std::string_view data, size_t terminator) {
+  // CR LF counts as one line end; a CR on its own, LF, and every other control
+  // byte end the line alone.
+  if (data[terminator] == '\r' && terminator + 1 < data.size() && data[terminator + 1] == '\n') {
+    return terminator + 2;
+  }
+  return terminator + 1;
+}
 
 template <typename OnLine>
 void forEachLine(std::string_view data, OnLine&& onLine) {

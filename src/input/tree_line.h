@@ -53,6 +53,8 @@ struct TreeLine {
 };
 
 // All fields of the line. Pure; keeps no state.
-TreeLine parseTreeLine(std::string_view line);
+inline TreeLine parseTreeLine(std::string_view line);
 
 }  // namespace biomasse
+
+#include "input/tree_line_impl.h"

@@ -5,7 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "core/core.h"
 
 #include "input/powers_of_ten.h"
 
@@ -120,7 +123,7 @@ inline void exactProduct(double a, double b, double& p, double& e) {
 // so unless y lies within 1e-9 of a rounding turn (k + 0.5) or of the ends of
 // [1e5, 1e6), rounding y half up gives the same six digits. Returns false
 // where that is not certain; the caller then writes the expansion.
-bool sixDigitsQuickly(double value, char (&digits)[ExpandedDigits], int& exponent) {
+bool sixDigitsQuickly(double value, uint32_t& six, int& exponent) {
   constexpr double Margin = 1e-9;
   const double magnitude = std::fabs(value);
   const int binaryExponent = static_cast<int>((std::bit_cast<uint64_t>(value) >> 52) & 0x7ff) - 1023;
@@ -163,13 +166,65 @@ bool sixDigitsQuickly(double value, char (&digits)[ExpandedDigits], int& exponen
       n = 100000;
       ++x;
     }
-    for (int i = SignificantDigits - 1; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
-    for (int i = SignificantDigits; i < ExpandedDigits; ++i) digits[i] = '0';
+    six = n;
     exponent = x;
     return true;
   }
   return false;
 }
+
+// The six digits as one number, 100000 to 999999.
+uint32_t sixDigitsOf(const char (&digits)[ExpandedDigits]) {
+  uint32_t n = 0;
+  for (int i = 0; i < SignificantDigits; ++i) n = n * 10 + static_cast<uint32_t>(digits[i] - '0');
+  return n;
+}
+
+void digitsOf(uint32_t six, char (&digits)[ExpandedDigits]) {
+  for (int i = SignificantDigits - 1; i >= 0; --i, six /= 10) digits[i] = static_cast<char>('0' + six % 10);
+  for (int i = SignificantDigits; i < ExpandedDigits; ++i) digits[i] = '0';
+}
+
+// writeFixed for the six digits of one number, without loops: the digits
+// are made as the bytes of one word (the first in the lowest byte, as
+// little-endian machines store it), the trailing zeros found in it, and the
+// text put together by overlapping copies of whole words, so that out needs
+// NumberBufferLength bytes.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+uint64_t digitWord(uint32_t six) {
+  char text[8] = {};
+  std::memcpy(text, DigitPairs + 2 * (six / 10000), 2);
+  std::memcpy(text + 2, DigitPairs + 2 * (six / 100 % 100), 2);
+  std::memcpy(text + 4, DigitPairs + 2 * (six % 100), 2);
+  uint64_t word;
+  std::memcpy(&word, text, 8);
+  return word;
+}
+
+char* writeFixedByWords(char* p, uint32_t six, int exponent) {
+  const uint64_t word = digitWord(six);
+  // The digits kept: up to the last that is not '0' (the first never is).
+  const uint64_t nonZero = word ^ 0x0000303030303030ULL;
+  const int kept = (63 - std::countl_zero(nonZero)) / 8 + 1;
+  if (exponent >= 0) {
+    const int integerDigits = exponent + 1;
+    std::memcpy(p, &word, 8);
+    if (kept <= integerDigits) return p + integerDigits;
+    p[integerDigits] = '.';
+    const uint64_t fraction = word >> (8 * integerDigits);
+    std::memcpy(p + integerDigits + 1, &fraction, 8);
+    return p + kept + 1;
+  }
+  std::memcpy(p, "0.000000", 8);
+  std::memcpy(p + 1 - exponent, &word, 8);
+  return p + 1 - exponent + kept;
+}
+
+constexpr bool littleEndian = std::endian::native == std::endian::little;
 
 }  // namespace
 
@@ -183,24 +238,29 @@ char* writeNumber(char* out, double value) {
   }
   if ((bits & ExponentBits) == ExponentBits) return writeNonFinite(p, bits);
 
-  char digits[ExpandedDigits];
+  uint32_t six = 0;
   int exponent = 0;
-  if (!sixDigitsQuickly(value, digits, exponent)) {
+  char digits[ExpandedDigits];
+  if (!sixDigitsQuickly(value, six, exponent)) {
     // "-d.dddddddddddddddde-xxx" needs 24 characters.
     char expansion[32];
     std::to_chars_result expanded = std::to_chars(expansion, expansion + sizeof expansion, value,
                                                   std::chars_format::scientific, ExpandedDigits - 1);
     splitExpansion(expansion, expanded.ptr, digits, exponent);
     roundToSixDigits(digits, exponent);
+    six = sixDigitsOf(digits);
   }
 
   if (bits & SignBit) *p++ = '-';
-  if (exponent >= -4 && exponent < SignificantDigits) return writeFixed(p, digits, exponent);
+  const bool fixed = exponent >= -4 && exponent < SignificantDigits;
+  if (UseFastPaths && littleEndian && fixed) return writeFixedByWords(p, six, exponent);
+  digitsOf(six, digits);
+  if (fixed) return writeFixed(p, digits, exponent);
   return writeScientific(p, digits, exponent);
 }
 
 void appendNumber(std::string& out, double value) {
-  char text[MaxNumberLength];
+  char text[NumberBufferLength];
   out.append(text, static_cast<size_t>(writeNumber(text, value) - text));
 }
 

@@ -19,8 +19,12 @@ namespace biomasse {
 // The longest formatted value, "-0.000123456" or "-1.23456e-308".
 inline constexpr size_t MaxNumberLength = 13;
 
-// Writes the formatted value at out (at most MaxNumberLength characters) and
-// returns the end of what it wrote.
+// The room writeNumber needs at out: it writes whole words, and may change
+// bytes after the text's end within this length.
+inline constexpr size_t NumberBufferLength = 16;
+
+// Writes the formatted value at out (at most MaxNumberLength characters of
+// text, into NumberBufferLength bytes) and returns the end of the text.
 char* writeNumber(char* out, double value);
 
 // Appends the formatted value to out.

@@ -184,5 +184,22 @@ TEST(NumberFormatTest, AgreesWithPrintfNearSevenDigitTies) {
   EXPECT_GT(ties, 0);
 }
 
+// The values of the tables: tonnes from a ten-thousandth to a million, with
+// a 24-bit significand (legacy precision) or a full one, in every place of
+// the fixed notation and past both of its ends.
+TEST(NumberFormatTest, AgreesWithPrintfOverTheTablesRange) {
+  std::mt19937_64 random(99);
+  std::uniform_real_distribution<double> decade(-6.5, 7.5);
+  std::vector<double> values;
+  for (int i = 0; i < 300000; ++i) {
+    double value = std::pow(10.0, decade(random));
+    if (i % 2) value = static_cast<float>(value);
+    if (i % 7 == 0) value = std::round(value * 1000.0) / 1000.0;  // trailing zeros
+    values.push_back(i % 3 ? value : -value);
+  }
+  int ties = 0;
+  compareWithPrintf(values, ties);
+}
+
 }  // namespace
 }  // namespace biomasse

@@ -113,7 +113,8 @@ constexpr size_t longestLabel() {
   return longest;
 }
 static_assert(RowValuesCapacity >=
-              GroupCount * (1 + longestLabel()) + GroupCount * KindCount * (1 + MaxNumberLength) + TimeLabel.size());
+              GroupCount * (1 + longestLabel()) + GroupCount * KindCount * (1 + MaxNumberLength) + TimeLabel.size() +
+                  (NumberBufferLength - MaxNumberLength));
 
 }  // namespace
 
