@@ -37,6 +37,7 @@ class LineAssembler {
   std::string carry_;           // the unfinished line (shortened once it is long)
   bool shortened_ = false;      // carry_ holds head and tail only
   bool skipLeadingLf_ = false;  // the last block ended in a CR that ended a line
+  size_t lastLength_ = 0;       // of the last line found in a block, the likely length of the next
 };
 
 template <typename OnLine>
@@ -47,7 +48,8 @@ void LineAssembler::feed(std::string_view block, OnLine&& onLine) {
     if (block[0] == '\n') pos = 1;
   }
   while (pos < block.size()) {
-    size_t end = findLineEnd(block, pos);
+    size_t end = findLineEndNear(block, pos, lastLength_);
+    lastLength_ = end - pos;
     if (end == block.size()) {
       keep(block.substr(pos));
       return;

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/core.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -52,6 +54,32 @@ inline size_t findLineEnd(std::string_view data, size_t pos) {
   return pos;
 }
 
+// findLineEnd for a line that is likely `guess` bytes long, as the lines of a
+// file mostly are as long as the one before: when the byte there ends a line
+// and none before it does, that is the end, found with fewer steps than the
+// search takes; otherwise the search finds it.
+inline size_t findLineEndNear(std::string_view data, size_t pos, size_t guess) {
+#if defined(__SSE2__)
+  if (UseFastPaths && guess >= 16 && pos + guess < data.size() && detail::isLineEnd(data[pos + guess])) {
+    // The smallest byte of the line, a TAB counted as 0xFF: a line end byte
+    // is among them exactly when that is at most 0x1F.
+    const char* line = data.data() + pos;
+    const __m128i tab = _mm_set1_epi8('\t');
+    auto tabsHigh = [&](const char* at) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, tab));
+    };
+    __m128i smallest = tabsHigh(line + guess - 16);
+    for (size_t i = 0; i + 16 < guess; i += 16) smallest = _mm_min_epu8(smallest, tabsHigh(line + i));
+    const __m128i highestControl = _mm_set1_epi8(0x1F);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(smallest, highestControl), smallest)) == 0) return pos + guess;
+  }
+#else
+  (void)guess;
+#endif
+  return findLineEnd(data, pos);
+}
+
 // Where the next line starts, given the index of a line's terminator byte.
 inline size_t skipLineEnd(std::string_view data, size_t terminator) {
   // CR LF counts as one line end; a CR on its own, LF, and every other control
@@ -65,9 +93,11 @@ inline size_t skipLineEnd(std::string_view data, size_t terminator) {
 template <typename OnLine>
 void forEachLine(std::string_view data, OnLine&& onLine) {
   size_t pos = 0;
+  size_t length = 0;
   while (pos < data.size()) {
-    size_t end = findLineEnd(data, pos);
-    onLine(data.substr(pos, end - pos));
+    size_t end = findLineEndNear(data, pos, length);
+    length = end - pos;
+    onLine(data.substr(pos, length));
     if (end >= data.size()) break;
     pos = skipLineEnd(data, end);
   }

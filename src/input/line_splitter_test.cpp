@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,41 @@ TEST(LineSplitterTest, FindAndSkipLineEnd) {
   EXPECT_EQ(skipLineEnd(data, 8), 9u);
   EXPECT_EQ(findLineEnd(data, 9), data.size());
   EXPECT_EQ(findLineEnd("abc", 1), 3u);
+}
+
+// The lines as findLineEnd alone finds them.
+std::vector<std::string> searchedLines(std::string_view data) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < data.size()) {
+    const size_t end = findLineEnd(data, pos);
+    lines.emplace_back(data.substr(pos, end - pos));
+    if (end >= data.size()) break;
+    pos = skipLineEnd(data, end);
+  }
+  return lines;
+}
+
+// Lines mostly as long as the one before, as in a tree list, with now and
+// then a control byte inside (which ends the line early), a TAB (which does
+// not), a line of another length, CR LF and LF: the guess of the length
+// never changes where a line ends.
+TEST(LineSplitterTest, TheLikelyLengthFindsTheSameLineEnds) {
+  std::mt19937_64 random(26);
+  const char inside[] = {'\t', '\0', '\x1f', '\x0b', '\r', '\n', '\x7f', '\x20', '\xff'};
+  for (int file = 0; file < 300; ++file) {
+    std::string data;
+    const size_t usual = 16 + random() % 100;
+    const std::string end = random() % 2 ? "\r\n" : "\n";
+    for (int i = 0; i < 200; ++i) {
+      const size_t length = random() % 10 == 0 ? random() % 140 : usual;
+      std::string line(length, 'x');
+      if (length > 0 && random() % 6 == 0) line[random() % length] = inside[random() % sizeof inside];
+      data += line + end;
+    }
+    if (random() % 2) data.resize(data.size() - end.size());  // no line end at the end
+    ASSERT_EQ(splitLines(data), searchedLines(data)) << "file " << file;
+  }
 }
 
 }  // namespace

@@ -55,6 +55,26 @@ struct TreeLine {
 // All fields of the line. Pure; keeps no state.
 inline TreeLine parseTreeLine(std::string_view line);
 
+// parseTreeLine for the lines of one file, one after the other: what read()
+// returns is parseTreeLine(line), bit for bit. The lines of a file mostly
+// repeat the period and the flags of the lines before them, so each of these
+// fields remembers the values of two texts it had: a field whose bytes are
+// one of those takes its value without being read. A reader belongs to one
+// thread; it allocates nothing.
+class TreeLineReader {
+ public:
+  inline TreeLine read(std::string_view line);
+
+ private:
+  // The two texts (the field's bytes as one number) last read in one field,
+  // and their values.
+  struct Remembered {
+    uint64_t texts[2] = {~uint64_t{0}, ~uint64_t{0}};  // no field's text: those have their top bytes zero
+    int32_t values[2] = {0, 0};
+  };
+  Remembered period_, fst_, dead_;
+};
+
 }  // namespace biomasse
 
 #include "input/tree_line_impl.h"

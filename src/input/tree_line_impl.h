@@ -2,9 +2,10 @@
 // is compiled into the loop over a file's lines. Included by tree_line.h only.
 #pragma once
 
-#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/core.h"
@@ -46,15 +47,11 @@ inline bool usualInteger(const char* cut, int32_t* value) {
   return true;
 }
 
-// What the number reader gives for tenths / 10 (rounded to double, then to
-// single, then widened), for 0.0 to 999.9, worked out by the compiler.
-inline constexpr auto TenthsValues = [] {
-  std::array<double, static_cast<size_t>(TenthsCount)> values{};
-  for (int tenths = 0; tenths < TenthsCount; ++tenths) {
-    values[static_cast<size_t>(tenths)] = static_cast<double>(static_cast<float>(tenths / 10.0));
-  }
-  return values;
-}();
+// What the number reader gives for tenths / 10: rounded to double, then to
+// single, then widened. (Worked out each time: a table of all 10,000 would
+// not stay in the first-level cache, and waiting for it costs more than
+// the division.)
+inline double tenthsValue(int32_t tenths) { return static_cast<double>(static_cast<float>(tenths / 10.0)); }
 
 // A five-column "%5.1f" value from 0.0 to 999.9: "  d.d", " dd.d", "ddd.d".
 inline bool usualTenths(const char* cut, double* value, int32_t* tenthsRead) {
@@ -70,7 +67,7 @@ inline bool usualTenths(const char* cut, double* value, int32_t* tenthsRead) {
   } else if (cut[1] != ' ' || cut[0] != ' ') {
     return false;
   }
-  *value = TenthsValues[static_cast<size_t>(tenths)];
+  *value = tenthsValue(tenths);
   *tenthsRead = tenths;
   return true;
 }
@@ -100,6 +97,66 @@ inline TreeLine parseTreeLine(std::string_view line) {
     return detail::parseUsualLine(line);
   }
   return detail::parseAnyLine(line);
+}
+
+namespace detail {
+
+// The Width bytes at cut as one number, its top bytes zero.
+template <int Width>
+inline uint64_t fieldText(const char* cut) {
+  static_assert(Width < 8);
+  uint64_t word;
+  std::memcpy(&word, cut, 8);  // the line goes on after the cut (see read)
+  if constexpr (std::endian::native == std::endian::big) return word >> (8 * (8 - Width));
+  return word & ((uint64_t{1} << (8 * Width)) - 1);
+}
+
+// The value of a remembered text, or of a new one by read(), which replaces
+// the older text.
+template <int Width, typename Read>
+inline int32_t rememberedField(uint64_t (&texts)[2], int32_t (&values)[2], const char* cut, Read read) {
+  const uint64_t text = fieldText<Width>(cut);
+  const bool first = text == texts[0];
+  if (!first && text != texts[1]) [[unlikely]] {
+    texts[1] = texts[0];
+    values[1] = values[0];
+    texts[0] = text;
+    values[0] = read();
+    return values[0];
+  }
+  return first ? values[0] : values[1];
+}
+
+}  // namespace detail
+
+inline TreeLine TreeLineReader::read(std::string_view line) {
+  // Each remembered field is followed by at least two more bytes of the
+  // line, which fieldText reads with it.
+  static_assert(FieldsFromEnd >= FstFromEnd && FstFromEnd - FstWidth >= 2 && DeadFromEnd - DeadWidth >= 2);
+  if (!UseFastPaths || line.size() < FieldsFromEnd || line.size() < FieldsFromStart) return parseTreeLine(line);
+  using namespace detail;
+  const char* start = line.data();
+  const char* end = start + line.size();
+  TreeLine tree;
+  tree.period = rememberedField<PeriodWidth>(period_.texts, period_.values, start, [&] {
+    int32_t value;
+    return usualInteger<PeriodWidth>(start, &value) ? value : periodField(line);
+  });
+  const char species = start[SpeciesColumn - 1];
+  tree.speciesGroup = isDigit(species) ? species - '0' : speciesField(line);
+  if (!usualTenths(start + DiameterLastColumn - DiameterWidth, &tree.diameter, &tree.diameterTenths)) {
+    tree.diameter = diameterField(line);
+  }
+  if (!usualTenths(end - HeightFromEnd, &tree.height, &tree.heightTenths)) tree.height = heightField(line);
+  tree.fstFlag = rememberedField<FstWidth>(fst_.texts, fst_.values, end - FstFromEnd, [&] {
+    int32_t value;
+    return usualInteger<FstWidth>(end - FstFromEnd, &value) ? value : fstField(line);
+  });
+  tree.deadFlag = rememberedField<DeadWidth>(dead_.texts, dead_.values, end - DeadFromEnd, [&] {
+    int32_t value;
+    return usualInteger<DeadWidth>(end - DeadFromEnd, &value) ? value : deadField(line);
+  });
+  return tree;
 }
 
 }  // namespace biomasse

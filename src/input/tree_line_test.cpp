@@ -258,5 +258,53 @@ TEST(TreeLineTest, UsualFieldsReadAsTheNumberReaderReadsThem) {
   }
 }
 
+// A reader of one file's lines gives for each what parseTreeLine gives: runs
+// of lines whose fields repeat, fields that switch between two texts and
+// among many, texts that differ only in a field's last byte, and lines too
+// short for the fixed offsets in between.
+TEST(TreeLineTest, AReaderGivesWhatParseTreeLineGives) {
+  const std::vector<std::string> sixes = {"     1", "    12", "    1a", "    1 ", "     0", "    -1",
+                                          "   1.5", "      ", "1234567", "     2", "    11"};
+  std::mt19937_64 random(25);
+  TreeLineReader reader;
+  std::string period = sixes[0], fst = sixes[4], dead = sixes[4];
+  for (int i = 0; i < 60000; ++i) {
+    // Mostly the texts of the line before; now and then one of two, or any.
+    auto next = [&](std::string& text, size_t spread) {
+      const uint64_t roll = random() % 16;
+      if (roll == 0) text = sixes[random() % sixes.size()];
+      if (roll == 1 || roll == 2) text = sixes[random() % spread];
+    };
+    next(period, 2);
+    next(fst, 4);
+    next(dead, 3);
+    const size_t length = random() % 50 == 0 ? 20 + random() % 40 : 80;
+    std::string line(length, ' ');
+    auto put = [&](int64_t column, const std::string& text) {
+      for (size_t k = 0; k < text.size(); ++k) {
+        const int64_t at = column - 1 + static_cast<int64_t>(k);
+        if (at >= 0 && at < static_cast<int64_t>(length)) line[static_cast<size_t>(at)] = text[k];
+      }
+    };
+    const int64_t l = static_cast<int64_t>(length);
+    put(1, period);
+    put(17, std::to_string(random() % 10));
+    put(20, " 23.4");
+    put(l - 53, " 17.5");
+    put(l - 23, fst);
+    put(l - 18, dead);
+    const TreeLine expected = parseTreeLine(line), read = reader.read(line);
+    SCOPED_TRACE("line " + std::to_string(i) + ": \"" + line + "\"");
+    ASSERT_EQ(read.period, expected.period);
+    ASSERT_EQ(read.speciesGroup, expected.speciesGroup);
+    ASSERT_EQ(std::bit_cast<uint64_t>(read.diameter), std::bit_cast<uint64_t>(expected.diameter));
+    ASSERT_EQ(std::bit_cast<uint64_t>(read.height), std::bit_cast<uint64_t>(expected.height));
+    ASSERT_EQ(read.fstFlag, expected.fstFlag);
+    ASSERT_EQ(read.deadFlag, expected.deadFlag);
+    ASSERT_EQ(read.diameterTenths, expected.diameterTenths);
+    ASSERT_EQ(read.heightTenths, expected.heightTenths);
+  }
+}
+
 }  // namespace
 }  // namespace biomasse

@@ -195,14 +195,17 @@ constexpr char DigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Two digits as they lie in memory, as a number.
+uint64_t digitPair(uint32_t twoDigits) {
+  uint16_t pair;
+  std::memcpy(&pair, DigitPairs + 2 * twoDigits, 2);
+  return pair;
+}
+
+// (Put together in a register: bytes stored one pair at a time and read as
+// one word would wait for the stores.)
 uint64_t digitWord(uint32_t six) {
-  char text[8] = {};
-  std::memcpy(text, DigitPairs + 2 * (six / 10000), 2);
-  std::memcpy(text + 2, DigitPairs + 2 * (six / 100 % 100), 2);
-  std::memcpy(text + 4, DigitPairs + 2 * (six % 100), 2);
-  uint64_t word;
-  std::memcpy(&word, text, 8);
-  return word;
+  return digitPair(six / 10000) | digitPair(six / 100 % 100) << 16 | digitPair(six % 100) << 32;
 }
 
 char* writeFixedByWords(char* p, uint32_t six, int exponent) {

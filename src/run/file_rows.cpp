@@ -59,6 +59,7 @@ struct RowsBuilder {
   // Without per-tree rows or values the counted trees are added many at a
   // time (tree_batch.h), which gives the same sums faster.
   const bool batched = UseFastPaths && !treeRows && !treeValues;
+  TreeLineReader lineReader;
   BasicTreeBatch<Arith> batch;
 
   RowsBuilder(const FileRowOptions& wanted, std::string* trees, std::vector<TreeRow>* values = nullptr)
@@ -80,7 +81,7 @@ struct RowsBuilder {
   void addLine(std::string_view line) {
     ++lineCount;
     // Nearly every line is a selected tree line, so parse it whole right away.
-    TreeLine tree = parseTreeLine(line);
+    TreeLine tree = lineReader.read(line);
     int32_t period = tree.period;
     if (period >= FirstPeriod && period <= LastPeriod) {
       ++treeLines;
