@@ -99,18 +99,13 @@ class BasicTreeBatch {
   struct ByPeriod {
     std::array<std::array<uint16_t, Capacity>, PeriodCount> trees;
     std::array<size_t, PeriodCount> count{};
-    size_t longest = 0;
 
     // Without a branch on whether: the next slot is taken only by a tree that counts.
     void add(size_t period, size_t tree, bool counts) {
       trees[period][count[period]] = static_cast<uint16_t>(tree);
       count[period] += counts ? 1u : 0u;
-      longest = std::max(longest, count[period]);
     }
-    void clear() {
-      count = {};
-      longest = 0;
-    }
+    void clear() { count = {}; }
   };
 
   // Adds the trees of one kind of sum: the n-th tree of every period, then
@@ -118,7 +113,8 @@ class BasicTreeBatch {
   // different periods are apart, so the processor can work on several at
   // once instead of waiting for each addition's rounding before the next.
   void addKinds(BasicPeriodTotals<Arith>* totals, int firstKind, const ByPeriod& trees) const {
-    for (size_t n = 0; n < trees.longest; ++n) {
+    const size_t longest = *std::max_element(trees.count.begin(), trees.count.end());
+    for (size_t n = 0; n < longest; ++n) {
       for (size_t period = 0; period < PeriodCount; ++period) {
         if (n >= trees.count[period]) continue;
         const size_t i = trees.trees[period][n];

@@ -129,7 +129,7 @@ inline int32_t rememberedField(uint64_t (&texts)[2], int32_t (&values)[2], const
 
 }  // namespace detail
 
-inline TreeLine TreeLineReader::read(std::string_view line) {
+[[gnu::always_inline]] inline TreeLine TreeLineReader::read(std::string_view line) {
   // Each remembered field is followed by at least two more bytes of the
   // line, which fieldText reads with it.
   static_assert(FieldsFromEnd >= FstFromEnd && FstFromEnd - FstWidth >= 2 && DeadFromEnd - DeadWidth >= 2);
