@@ -8,13 +8,13 @@
 
 namespace biomasse {
 
-ElementaryMemo::ElementaryMemo()
-    : chunks_(std::make_unique<uint64_t*[]>(static_cast<size_t>(FunctionCount) * ChunksPerFunction)) {}
+ElementaryMemo::ElementaryMemo() : rowChunks_(std::make_unique<uint64_t*[]>(static_cast<size_t>(ChunkCount))) {}
 
 ElementaryMemo::~ElementaryMemo() = default;
 
 uint64_t* ElementaryMemo::newChunk() {
-  chunkStore_.push_back(std::make_unique<uint64_t[]>(ChunkCells));  // value-initialised: written as zeros
+  // value-initialised: written as zeros
+  chunkStore_.push_back(std::make_unique<uint64_t[]>(static_cast<size_t>(RowsPerChunk) * FunctionCount));
   return chunkStore_.back().get();
 }
 

@@ -7,10 +7,11 @@
 // function gives for the same argument, so the memo can change speed only,
 // never a value. Two ways of looking up:
 // - byTenths(function, tenths, compute): for a field value known by its tenths
-//   (TreeLine::diameterTenths, 0 to TenthsCount - 1), one table per function
-//   of the field value, indexed by the tenths: compute() is called the first
-//   time only. The caller numbers its functions (below FunctionCount) and
-//   must give each number one function of the value only.
+//   (TreeLine::diameterTenths, 0 to TenthsCount - 1), a row of cells per
+//   value, one per function: compute() is called the first time only. The
+//   caller numbers its functions (below FunctionCount) and must give each
+//   number one function of the value only. rowOf and inRow do the same in
+//   two steps, for several functions of one value.
 // - ln(x), exp(x), pow(x, y): for any argument, keyed by its bits (and pow's
 //   exponent) in two-way set-associative tables, where a new argument pushes
 //   out the older of the two in its slot.
@@ -50,22 +51,36 @@ class ElementaryMemo {
   ElementaryMemo(const ElementaryMemo&) = delete;
   ElementaryMemo& operator=(const ElementaryMemo&) = delete;
 
+  // The cells of one field value (tenths 0 to TenthsCount - 1), one per
+  // function: a caller that looks up several functions of one value finds
+  // its row once.
+  using Row = uint64_t*;
+  Row rowOf(int32_t tenths) {
+    Row& chunk = rowChunks_[static_cast<size_t>(tenths / RowsPerChunk)];
+    if (chunk == nullptr) chunk = newChunk();
+    return chunk + static_cast<size_t>(tenths % RowsPerChunk) * FunctionCount;
+  }
+
+  // byTenths in a row rowOf gave.
   template <typename Compute>
-  double byTenths(int function, int32_t tenths, Compute compute) {
+  double inRow(Row row, int function, Compute compute) {
     if constexpr (!UseFastPaths) return compute();
     // A cell holds the result's bits exclusive-or Unfilled, so that the zeros
     // of fresh memory mean "not yet computed". Unfilled is a signalling NaN,
     // which no function returns; if one ever did, it would merely be computed
     // again each time.
-    uint64_t*& chunk =
-        chunks_[static_cast<size_t>(function) * ChunksPerFunction + static_cast<size_t>(tenths / ChunkCells)];
-    if (chunk == nullptr) chunk = newChunk();
-    uint64_t& cell = chunk[static_cast<size_t>(tenths % ChunkCells)];
+    uint64_t& cell = row[function];
     if (cell != 0) return std::bit_cast<double>(cell ^ Unfilled);
     const double value = compute();
     cell = std::bit_cast<uint64_t>(value) ^ Unfilled;
     ++computed_;
     return value;
+  }
+
+  template <typename Compute>
+  double byTenths(int function, int32_t tenths, Compute compute) {
+    if constexpr (!UseFastPaths) return compute();
+    return inRow(rowOf(tenths), function, compute);
   }
 
   double ln(double x) {
@@ -134,17 +149,17 @@ class ElementaryMemo {
     return slot.entries[0].value;
   }
 
-  // FunctionCount tables of TenthsCount cells, in chunks of one page made
-  // (and written, so zeroed) on their first lookup: a run touches only a few
-  // chunks per function. A page of zeros that were merely allocated would be
+  // TenthsCount rows of FunctionCount cells, in chunks of one page made (and
+  // written, so zeroed) on their first lookup: a run touches only the rows of
+  // the values it meets. A page of zeros that were merely allocated would be
   // read first and written later, and turning the kernel's shared zero page
   // into a page of one's own makes every core that runs the process flush
   // its address translations: with fifteen workers that cost more than the
   // lookups save.
-  static constexpr int32_t ChunkCells = 512;
-  static constexpr int32_t ChunksPerFunction = (TenthsCount + ChunkCells - 1) / ChunkCells;
+  static constexpr int32_t RowsPerChunk = 16;  // 16 rows of 32 cells: 4 KiB
+  static constexpr int32_t ChunkCount = (TenthsCount + RowsPerChunk - 1) / RowsPerChunk;
   uint64_t* newChunk();
-  std::unique_ptr<uint64_t*[]> chunks_;
+  std::unique_ptr<uint64_t*[]> rowChunks_;
   std::vector<std::unique_ptr<uint64_t[]>> chunkStore_;
   std::unique_ptr<Hashed> hashed_;
   int64_t computed_ = 0;

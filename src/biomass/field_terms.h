@@ -168,19 +168,20 @@ struct Remembered {
 template <typename Arith>
 class FieldTerms {
  public:
-  FieldTerms(ElementaryMemo& memo, double value, int32_t tenths) : memo_(memo), value_(value), tenths_(tenths) {}
+  FieldTerms(ElementaryMemo& memo, double value, int32_t tenths)
+      : memo_(memo), value_(value), row_(UseFastPaths && tenths >= 0 ? memo.rowOf(tenths) : nullptr) {}
 
   // ln x
   [[gnu::always_inline]] Term<Arith> ln() const {
-    if (tenths_ < 0) return {memo_.ln(value_)};
+    if (row_ == nullptr) return {memo_.ln(value_)};
     constexpr Remembered<TermKind::Ln> term{0.0};
-    return {memo_.byTenths(term.table, tenths_, [v = value_] { return elementary::ln(v); })};
+    return {memo_.inRow(row_, term.table, [v = value_] { return elementary::ln(v); })};
   }
 
   // x^y
   [[gnu::always_inline]] Term<Arith> pow(Remembered<TermKind::Pow> y) const {
-    if (tenths_ < 0) return {memo_.pow(value_, y.a)};
-    return {memo_.byTenths(y.table, tenths_, [v = value_, e = y.a] { return elementary::pow(v, e); })};
+    if (row_ == nullptr) return {memo_.pow(value_, y.a)};
+    return {memo_.inRow(row_, y.table, [v = value_, e = y.a] { return elementary::pow(v, e); })};
   }
 
   // ln x * a
@@ -195,7 +196,7 @@ class FieldTerms {
 
   // exp(ln x * a + b)
   [[gnu::always_inline]] Term<Arith> expOfLnTimesPlus(Remembered<TermKind::ExpOfLnTimesPlus> term) const {
-    if (tenths_ < 0) return {memo_.exp(ln() * term.a + term.b)};
+    if (row_ == nullptr) return {memo_.exp(ln() * term.a + term.b)};
     return rounded(term.table, [&] { return exp(ln() * term.a + term.b); });
   }
 
@@ -203,14 +204,14 @@ class FieldTerms {
   // A rounded term, from the table of this arithmetic.
   template <typename Compute>
   [[gnu::always_inline]] Term<Arith> rounded(int firstTable, Compute compute) const {
-    if (tenths_ < 0) return compute();
+    if (row_ == nullptr) return compute();
     const int table = firstTable + (std::is_same_v<Arith, DoubleArithmetic> ? 1 : 0);
-    return {memo_.byTenths(table, tenths_, [&] { return compute().value; })};
+    return {memo_.inRow(row_, table, [&] { return compute().value; })};
   }
 
   ElementaryMemo& memo_;
   double value_;
-  int32_t tenths_;
+  ElementaryMemo::Row row_;  // the value's row in the memo; nullptr for a value without tenths
 };
 
 }  // namespace biomasse::equation
