@@ -73,7 +73,7 @@ bool syncDescriptor(int fd, std::string* error) {
   return false;
 }
 
-// Starts the kernel writing a file's data to the disk every few megabytes
+// Starts the kernel writing a file's data to the disk every megabyte
 // as it grows, without waiting for it, so that the fsync at the end waits
 // only for the last piece instead of the whole file. Only a hint:
 // durability still comes from that fsync.
@@ -81,7 +81,7 @@ class EarlyWriteBack {
  public:
   void wrote(int fd, size_t bytes) {
 #ifdef __linux__
-    constexpr uint64_t Step = 4u << 20;
+    constexpr uint64_t Step = 1u << 20;
     end_ += bytes;
     if (end_ - started_ < Step) return;
     // An error here changes nothing: the final fsync reports any.
