@@ -3,10 +3,12 @@
 // number reader), the number reader, the memo of ln / pow / exp against the
 // functions themselves, legacy arithmetic (two 24-bit operands, a full-double
 // operand, and the exact error-term path), the species equations in both
-// arithmetics with and without tenths, row formatting, and the ordered
+// arithmetics with and without tenths, the trees added one by one and in a
+// batch, a whole plot's rows in memory, row formatting, and the ordered
 // pipeline's hand-off.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "biomass/arithmetic.h"
 #include "biomass/elementary_memo.h"
 #include "biomass/period_totals.h"
+#include "biomass/tree_batch.h"
 #include "input/line_splitter.h"
 #include "input/number_reader.h"
 #include "input/tree_line.h"
@@ -24,6 +27,7 @@
 #include "output/number_format.h"
 #include "output/result_table.h"
 #include "plotgen.h"
+#include "run/file_rows.h"
 #include "run/ordered_pipeline.h"
 
 namespace {
@@ -50,7 +54,8 @@ BENCHMARK(BM_SplitLines);
 
 // Arg 0: the generated lines (usual fields); 1: the same lines with the
 // diameter and height written "%5.2f"-like ("23.45"), which the fixed-offset
-// reading leaves to the number reader.
+// reading leaves to the number reader; 2: the generated lines in their order
+// through one TreeLineReader, as a file's lines are read.
 void BM_ParseTreeLine(benchmark::State& state) {
   std::vector<std::string> lines = sampleLines();
   if (state.range(0) == 1) {
@@ -61,14 +66,16 @@ void BM_ParseTreeLine(benchmark::State& state) {
     }
   }
   size_t i = 0;
+  TreeLineReader reader;
+  const bool byReader = state.range(0) == 2;
   for (auto _ : state) {
-    TreeLine tree = parseTreeLine(lines[i]);
+    TreeLine tree = byReader ? reader.read(lines[i]) : parseTreeLine(lines[i]);
     benchmark::DoNotOptimize(tree);
     if (++i == lines.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ParseTreeLine)->Arg(0)->Arg(1);
+BENCHMARK(BM_ParseTreeLine)->Arg(0)->Arg(1)->Arg(2);
 
 // Arg 0: short fixed-point fields (the fast path); 1: 17 digits and
 // exponents (the correctly rounding general path).
@@ -207,6 +214,48 @@ void BM_AddTree(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_AddTree, LegacyArithmetic);
 BENCHMARK_TEMPLATE(BM_AddTree, DoubleArithmetic);
+
+// The same stand through a batch (tree_batch.h): the same sums, the trees
+// computed species group by species group.
+template <typename Arith>
+void BM_TreeBatch(benchmark::State& state) {
+  std::minstd_rand random(7);
+  std::vector<TreeLine> lines(BasicTreeBatch<Arith>::Capacity);
+  for (TreeLine& line : lines) {
+    line.period = 1;
+    line.speciesGroup = 1 + static_cast<int32_t>(random() % 9);
+    line.diameterTenths = 70 + static_cast<int32_t>(random() % 700);
+    line.heightTenths = 50 + static_cast<int32_t>(random() % 400);
+    line.diameter = static_cast<double>(static_cast<float>(line.diameterTenths / 10.0));
+    line.height = static_cast<double>(static_cast<float>(line.heightTenths / 10.0));
+    line.deadFlag = random() % 10 == 0 ? 1 : 0;
+    line.fstFlag = random() % 5 == 0 ? 1 : 0;
+  }
+  std::array<BasicPeriodTotals<Arith>, PeriodCount> totals;
+  auto batch = std::make_unique<BasicTreeBatch<Arith>>();
+  for (auto _ : state) {
+    for (size_t i = 0; i < lines.size(); ++i) batch->add(lines[i], 0, static_cast<int64_t>(i));
+    batch->addTo(totals.data(), [](int64_t) {});
+    benchmark::DoNotOptimize(totals[0].sums[0][0]);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+BENCHMARK_TEMPLATE(BM_TreeBatch, LegacyArithmetic);
+BENCHMARK_TEMPLATE(BM_TreeBatch, DoubleArithmetic);
+
+// One generated plot's rows from its bytes in memory, as a worker makes
+// them: the lines, the trees, the sums and the eleven rows' text.
+void BM_FileRows(benchmark::State& state) {
+  const std::string plot = plotgen::generatePlot(3);
+  const Precision precision = state.range(0) == 0 ? Precision::Legacy : Precision::Double;
+  FileRows rows;
+  for (auto _ : state) {
+    computeFileRows(precision, plot, "Plot_00003", &rows);
+    benchmark::DoNotOptimize(rows.rowStarts[0].data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(plot.size()));
+}
+BENCHMARK(BM_FileRows)->Arg(0)->Arg(1);
 
 // Arg 0: a realistic pass (a few species, the rest of the columns zero);
 // 1: a pass without trees.

@@ -88,8 +88,12 @@ class BasicTreeBatch {
       tree.computeSpecies(code_[i]);
       ag_[i] = tree.aboveGround;
       bg_[i] = tree.belowGround;
-      total_[i] = treeTotal<Arith>(tree.aboveGround, tree.belowGround);
-      finite_[i] = std::isfinite(ag_[i]) && std::isfinite(bg_[i]) && std::isfinite(total_[i]);
+    }
+    // In a pass of their own, so that the equations of one tree need not
+    // wait for the last one's results.
+    for (size_t i = 0; i < size_; ++i) {
+      total_[i] = treeTotal<Arith>(ag_[i], bg_[i]);
+      finite_[i] = std::isfinite(ag_[i]) & std::isfinite(bg_[i]) & std::isfinite(total_[i]);
       agLong_[i] = Arith::isShort(ag_[i]) ? 0 : ~uint64_t{0};
       bgLong_[i] = Arith::isShort(bg_[i]) ? 0 : ~uint64_t{0};
     }

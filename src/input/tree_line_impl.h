@@ -48,10 +48,17 @@ inline bool usualInteger(const char* cut, int32_t* value) {
 }
 
 // What the number reader gives for tenths / 10: rounded to double, then to
-// single, then widened. (Worked out each time: a table of all 10,000 would
-// not stay in the first-level cache, and waiting for it costs more than
-// the division.)
-inline double tenthsValue(int32_t tenths) { return static_cast<double>(static_cast<float>(tenths / 10.0)); }
+// single, then widened. Over 0 to TenthsCount - 1 the product with 0.1,
+// rounded to single, is that value every time (the compiler checks each),
+// and a multiplication is cheaper than a division.
+inline double tenthsValue(int32_t tenths) { return static_cast<double>(static_cast<float>(tenths * 0.1)); }
+consteval bool tenthsByProduct() {
+  for (int32_t tenths = 0; tenths < TenthsCount; ++tenths) {
+    if (static_cast<float>(tenths * 0.1) != static_cast<float>(tenths / 10.0)) return false;
+  }
+  return true;
+}
+static_assert(tenthsByProduct());
 
 // A five-column "%5.1f" value from 0.0 to 999.9: "  d.d", " dd.d", "ddd.d".
 inline bool usualTenths(const char* cut, double* value, int32_t* tenthsRead) {

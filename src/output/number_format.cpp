@@ -231,8 +231,25 @@ constexpr bool littleEndian = std::endian::native == std::endian::little;
 
 }  // namespace
 
-char* writeNumber(char* out, double value) {
-  uint64_t bits = std::bit_cast<uint64_t>(value);
+DecimalForm decimalForm(double value) {
+  DecimalForm form{value, 0, 0};
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  if ((bits & ~SignBit) == 0 || (bits & ExponentBits) == ExponentBits) return form;
+  if (!sixDigitsQuickly(value, form.six, form.exponent)) {
+    // "-d.dddddddddddddddde-xxx" needs 24 characters.
+    char expansion[32];
+    char digits[ExpandedDigits];
+    std::to_chars_result expanded = std::to_chars(expansion, expansion + sizeof expansion, value,
+                                                  std::chars_format::scientific, ExpandedDigits - 1);
+    splitExpansion(expansion, expanded.ptr, digits, form.exponent);
+    roundToSixDigits(digits, form.exponent);
+    form.six = sixDigitsOf(digits);
+  }
+  return form;
+}
+
+char* writeForm(char* out, const DecimalForm& form) {
+  const uint64_t bits = std::bit_cast<uint64_t>(form.value);
   char* p = out;
   if ((bits & ~SignBit) == 0) {  // zero, by far the most frequent value
     if (bits & SignBit) *p++ = '-';
@@ -240,27 +257,16 @@ char* writeNumber(char* out, double value) {
     return p;
   }
   if ((bits & ExponentBits) == ExponentBits) return writeNonFinite(p, bits);
-
-  uint32_t six = 0;
-  int exponent = 0;
-  char digits[ExpandedDigits];
-  if (!sixDigitsQuickly(value, six, exponent)) {
-    // "-d.dddddddddddddddde-xxx" needs 24 characters.
-    char expansion[32];
-    std::to_chars_result expanded = std::to_chars(expansion, expansion + sizeof expansion, value,
-                                                  std::chars_format::scientific, ExpandedDigits - 1);
-    splitExpansion(expansion, expanded.ptr, digits, exponent);
-    roundToSixDigits(digits, exponent);
-    six = sixDigitsOf(digits);
-  }
-
   if (bits & SignBit) *p++ = '-';
-  const bool fixed = exponent >= -4 && exponent < SignificantDigits;
-  if (UseFastPaths && littleEndian && fixed) return writeFixedByWords(p, six, exponent);
-  digitsOf(six, digits);
-  if (fixed) return writeFixed(p, digits, exponent);
-  return writeScientific(p, digits, exponent);
+  const bool fixed = form.exponent >= -4 && form.exponent < SignificantDigits;
+  if (UseFastPaths && littleEndian && fixed) return writeFixedByWords(p, form.six, form.exponent);
+  char digits[ExpandedDigits];
+  digitsOf(form.six, digits);
+  if (fixed) return writeFixed(p, digits, form.exponent);
+  return writeScientific(p, digits, form.exponent);
 }
+
+char* writeNumber(char* out, double value) { return writeForm(out, decimalForm(value)); }
 
 void appendNumber(std::string& out, double value) {
   char text[NumberBufferLength];

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace biomasse {
@@ -26,6 +27,19 @@ inline constexpr size_t NumberBufferLength = 16;
 // Writes the formatted value at out (at most MaxNumberLength characters of
 // text, into NumberBufferLength bytes) and returns the end of the text.
 char* writeNumber(char* out, double value);
+
+// writeNumber in two steps: a value's six significant digits and decimal
+// exponent (six is 0 for a zero or a non-finite value, which are written
+// from the value), then the text. Working out all of a row's forms before
+// writing lets the processor do them side by side, where each text must
+// wait for the length of the one before it.
+struct DecimalForm {
+  double value;
+  uint32_t six;  // 100000 to 999999
+  int exponent;
+};
+DecimalForm decimalForm(double value);
+char* writeForm(char* out, const DecimalForm& form);  // writeNumber's promise: NumberBufferLength bytes at out
 
 // Appends the formatted value to out.
 void appendNumber(std::string& out, double value);

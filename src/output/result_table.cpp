@@ -60,6 +60,18 @@ constexpr std::string_view TimeLabel = "\tTime (sek):\t";
 constexpr size_t RowValuesCapacity = 1536;
 
 std::string_view formatRowValues(const double (&tonnes)[GroupCount][KindCount], char (&text)[RowValuesCapacity]) {
+  // A species group that holds all of the plot's trees of a kind has the
+  // whole plot's value: the same bits give the same text, copied below.
+  auto copiesWholePlot = [&](int group, int kind) {
+    return UseFastPaths && group > 0 && std::bit_cast<uint64_t>(tonnes[group][kind]) == std::bit_cast<uint64_t>(tonnes[0][kind]);
+  };
+  // The digits of all values first (writeForm).
+  DecimalForm forms[GroupCount][KindCount];
+  for (int group = 0; group < GroupCount; ++group) {
+    for (int kind = 0; kind < KindCount; ++kind) {
+      if (!copiesWholePlot(group, kind)) forms[group][kind] = decimalForm(tonnes[group][kind]);
+    }
+  }
   char* p = text;
   const char* wholePlot[KindCount];  // where each value of the whole plot starts, and its length
   size_t wholePlotLength[KindCount];
@@ -68,15 +80,12 @@ std::string_view formatRowValues(const double (&tonnes)[GroupCount][KindCount], 
     p = std::copy(groupLabel(group).begin(), groupLabel(group).end(), p);
     for (int kind = 0; kind < KindCount; ++kind) {
       *p++ = '\t';
-      const double value = tonnes[group][kind];
-      // A species group that holds all of the plot's trees of a kind has the
-      // whole plot's value: the same bits give the same text.
-      if (UseFastPaths && group > 0 && std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(tonnes[0][kind])) {
+      if (copiesWholePlot(group, kind)) {
         p = std::copy(wholePlot[kind], wholePlot[kind] + wholePlotLength[kind], p);
         continue;
       }
       char* start = p;
-      p = writeNumber(p, value);
+      p = writeForm(p, forms[group][kind]);
       if (group == 0) {
         wholePlot[kind] = start;
         wholePlotLength[kind] = static_cast<size_t>(p - start);
