@@ -48,7 +48,8 @@ class BasicTreeBatch {
     heightTenths_[i] = line.heightTenths;
     code_[i] = static_cast<uint8_t>(line.speciesGroup);
     lineNumber_[i] = lineNumber;
-    ++ofCode_[static_cast<size_t>(line.speciesGroup)];
+    const auto code = static_cast<size_t>(line.speciesGroup);
+    ofCode_[code][countOfCode_[code]++] = static_cast<uint16_t>(i);
     all_.add(period, i, true);
     toth_.add(period, i, countsAsToth(line));
     fst_.add(period, i, countsAsFst(line));
@@ -65,7 +66,7 @@ class BasicTreeBatch {
     addKinds(totals, KindTothTotal, toth_);
     addKinds(totals, KindFstTotal, fst_);
     size_ = 0;
-    ofCode_ = {};
+    countOfCode_ = {};
     all_.clear();
     toth_.clear();
     fst_.clear();
@@ -74,20 +75,18 @@ class BasicTreeBatch {
  private:
   // Ag, Bg and their total of every tree, one species group after the other.
   void compute() {
-    std::array<size_t, SpeciesGroupCount + 2> start{};
-    for (size_t code = 1; code <= SpeciesGroupCount; ++code) start[code + 1] = start[code] + ofCode_[code];
-    std::array<uint16_t, Capacity> order;
-    for (size_t i = 0; i < size_; ++i) order[start[code_[i]]++] = static_cast<uint16_t>(i);
     BasicTreeBiomass<Arith> tree;
-    for (size_t n = 0; n < size_; ++n) {
-      const size_t i = order[n];
-      tree.diameter = diameter_[i];
-      tree.height = height_[i];
-      tree.diameterTenths = diameterTenths_[i];
-      tree.heightTenths = heightTenths_[i];
-      tree.computeSpecies(code_[i]);
-      ag_[i] = tree.aboveGround;
-      bg_[i] = tree.belowGround;
+    for (size_t code = 1; code <= SpeciesGroupCount; ++code) {
+      for (size_t n = 0; n < countOfCode_[code]; ++n) {
+        const size_t i = ofCode_[code][n];
+        tree.diameter = diameter_[i];
+        tree.height = height_[i];
+        tree.diameterTenths = diameterTenths_[i];
+        tree.heightTenths = heightTenths_[i];
+        tree.computeSpecies(static_cast<int>(code));
+        ag_[i] = tree.aboveGround;
+        bg_[i] = tree.belowGround;
+      }
     }
     // In a pass of their own, so that the equations of one tree need not
     // wait for the last one's results.
@@ -164,7 +163,8 @@ class BasicTreeBatch {
   std::array<int32_t, Capacity> diameterTenths_, heightTenths_;
   std::array<uint8_t, Capacity> code_;
   std::array<int64_t, Capacity> lineNumber_;
-  std::array<size_t, SpeciesGroupCount + 1> ofCode_{};
+  std::array<std::array<uint16_t, Capacity>, SpeciesGroupCount + 1> ofCode_;  // the trees of each species code
+  std::array<size_t, SpeciesGroupCount + 1> countOfCode_{};
   ByPeriod all_, toth_, fst_;  // every tree, those that count as "Toth", those that count as "Fst"
   std::array<double, Capacity> ag_, bg_, total_;
   std::array<bool, Capacity> finite_;             // Ag, Bg and the total all finite
