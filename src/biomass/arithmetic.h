@@ -213,7 +213,8 @@ struct LegacyArithmetic {
     if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(halfway, lowerHalves), longTerms)) != 0) return false;
     // roundHalfEven, lane by lane.
     const __m128i odd = _mm_and_si128(_mm_srli_epi64(bits, 29), _mm_set1_epi64x(1));
-    const __m128i up = _mm_add_epi64(_mm_add_epi64(bits, _mm_set1_epi64x(static_cast<int64_t>(detail::HalfLowBits - 1))), odd);
+    const __m128i up = _mm_add_epi64(
+        _mm_add_epi64(bits, _mm_set1_epi64x(static_cast<int64_t>(detail::HalfLowBits - 1))), odd);
     *out = _mm_castsi128_pd(_mm_andnot_si128(_mm_set1_epi64x(static_cast<int64_t>(detail::LowBitsMask)), up));
     return true;
   }

@@ -618,12 +618,10 @@ TEST(LegacyArithmeticTest, AccumulateTwoEqualsAccumulateOrDeclines) {
       }
       const __m128i longTerms = _mm_set_epi64x(longTerm[1] ? -1 : 0, longTerm[0] ? -1 : 0);
       __m128d out = _mm_setzero_pd();
-      const bool took =
-          LegacyArithmetic::accumulateTwo(_mm_loadu_pd(sums), _mm_loadu_pd(terms), longTerms, &out);
+      const bool took = LegacyArithmetic::accumulateTwo(_mm_loadu_pd(sums), _mm_loadu_pd(terms), longTerms, &out);
       bool halfwayLong = false;
       for (int i = 0; i < 2; ++i) {
-        const bool halfway =
-            (std::bit_cast<uint64_t>(sums[i] + terms[i]) & detail::LowBitsMask) == detail::HalfLowBits;
+        const bool halfway = (std::bit_cast<uint64_t>(sums[i] + terms[i]) & detail::LowBitsMask) == detail::HalfLowBits;
         halfwayLong = halfwayLong || (halfway && longTerm[i]);
         if (halfway && !longTerm[i]) ++halfwayShort;
       }

@@ -167,7 +167,7 @@ class BasicTreeBatch {
   std::array<size_t, SpeciesGroupCount + 1> countOfCode_{};
   ByPeriod all_, toth_, fst_;  // every tree, those that count as "Toth", those that count as "Fst"
   std::array<double, Capacity> ag_, bg_, total_;
-  std::array<bool, Capacity> finite_;             // Ag, Bg and the total all finite
+  std::array<bool, Capacity> finite_;               // Ag, Bg and the total all finite
   std::array<uint64_t, Capacity> agLong_, bgLong_;  // all bits set where Ag or Bg is not short (Arith::isShort)
 };
 

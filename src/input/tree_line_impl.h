@@ -96,7 +96,6 @@ inline TreeLine parseUsualLine(std::string_view line) {
   return tree;
 }
 
-
 }  // namespace detail
 
 inline TreeLine parseTreeLine(std::string_view line) {

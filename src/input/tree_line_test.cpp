@@ -263,7 +263,7 @@ TEST(TreeLineTest, UsualFieldsReadAsTheNumberReaderReadsThem) {
 // among many, texts that differ only in a field's last byte, and lines too
 // short for the fixed offsets in between.
 TEST(TreeLineTest, AReaderGivesWhatParseTreeLineGives) {
-  const std::vector<std::string> sixes = {"     1", "    12", "    1a", "    1 ", "     0", "    -1",
+  const std::vector<std::string> sixes = {"     1", "    12", "    1a",  "    1 ", "     0", "    -1",
                                           "   1.5", "      ", "1234567", "     2", "    11"};
   std::mt19937_64 random(25);
   TreeLineReader reader;

@@ -63,7 +63,8 @@ std::string_view formatRowValues(const double (&tonnes)[GroupCount][KindCount], 
   // A species group that holds all of the plot's trees of a kind has the
   // whole plot's value: the same bits give the same text, copied below.
   auto copiesWholePlot = [&](int group, int kind) {
-    return UseFastPaths && group > 0 && std::bit_cast<uint64_t>(tonnes[group][kind]) == std::bit_cast<uint64_t>(tonnes[0][kind]);
+    return UseFastPaths && group > 0 &&
+           std::bit_cast<uint64_t>(tonnes[group][kind]) == std::bit_cast<uint64_t>(tonnes[0][kind]);
   };
   // The digits of all values first (writeForm).
   DecimalForm forms[GroupCount][KindCount];
@@ -121,9 +122,8 @@ constexpr size_t longestLabel() {
   for (const SpeciesGroup& group : SpeciesGroups) longest = std::max(longest, group.rowLabel.size());
   return longest;
 }
-static_assert(RowValuesCapacity >=
-              GroupCount * (1 + longestLabel()) + GroupCount * KindCount * (1 + MaxNumberLength) + TimeLabel.size() +
-                  (NumberBufferLength - MaxNumberLength));
+static_assert(RowValuesCapacity >= GroupCount * (1 + longestLabel()) + GroupCount * KindCount * (1 + MaxNumberLength) +
+                                       TimeLabel.size() + (NumberBufferLength - MaxNumberLength));
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "biomass/period_totals.h"
-#include "biomass/tree_batch.h"
 #include "biomass/species_group.h"
+#include "biomass/tree_batch.h"
 #include "input/line_assembler.h"
 #include "input/line_splitter.h"
 #include "input/tree_line.h"
