@@ -42,10 +42,7 @@ class BasicTreeBatch {
   // of the later addTo.
   void add(const TreeLine& line, size_t period, int64_t lineNumber) {
     const size_t i = size_++;
-    diameter_[i] = line.diameter;
-    height_[i] = line.height;
-    diameterTenths_[i] = line.diameterTenths;
-    heightTenths_[i] = line.heightTenths;
+    fields_[i] = Fields{line.diameter, line.height, line.diameterTenths, line.heightTenths};
     code_[i] = static_cast<uint8_t>(line.speciesGroup);
     lineNumber_[i] = lineNumber;
     const auto code = static_cast<size_t>(line.speciesGroup);
@@ -79,10 +76,10 @@ class BasicTreeBatch {
     for (size_t code = 1; code <= SpeciesGroupCount; ++code) {
       for (size_t n = 0; n < countOfCode_[code]; ++n) {
         const size_t i = ofCode_[code][n];
-        tree.diameter = diameter_[i];
-        tree.height = height_[i];
-        tree.diameterTenths = diameterTenths_[i];
-        tree.heightTenths = heightTenths_[i];
+        tree.diameter = fields_[i].diameter;
+        tree.height = fields_[i].height;
+        tree.diameterTenths = fields_[i].diameterTenths;
+        tree.heightTenths = fields_[i].heightTenths;
         tree.computeSpecies(static_cast<int>(code));
         ag_[i] = tree.aboveGround;
         bg_[i] = tree.belowGround;
@@ -159,8 +156,11 @@ class BasicTreeBatch {
   }
 
   size_t size_ = 0;
-  std::array<double, Capacity> diameter_, height_;
-  std::array<int32_t, Capacity> diameterTenths_, heightTenths_;
+  struct Fields {
+    double diameter, height;
+    int32_t diameterTenths, heightTenths;
+  };
+  std::array<Fields, Capacity> fields_;
   std::array<uint8_t, Capacity> code_;
   std::array<int64_t, Capacity> lineNumber_;
   std::array<std::array<uint16_t, Capacity>, SpeciesGroupCount + 1> ofCode_;  // the trees of each species code
