@@ -14,8 +14,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int TimeoutMs = 120000;
-
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A python3 with pandas, or "" (script/test installs it).

@@ -56,7 +56,7 @@ class BasicTreeBatch {
   void addTo(BasicPeriodTotals<Arith>* totals, OnNonFinite&& onNonFinite) {
     compute();
     for (size_t i = 0; i < size_; ++i) {
-      if (!std::isfinite(ag_[i]) || !std::isfinite(bg_[i])) [[unlikely]]
+      if (!finite_[i] && !(std::isfinite(ag_[i]) && std::isfinite(bg_[i]))) [[unlikely]]
         onNonFinite(lineNumber_[i]);
     }
     addKinds(totals, KindTotal, all_);
@@ -89,7 +89,7 @@ class BasicTreeBatch {
     // wait for the last one's results.
     for (size_t i = 0; i < size_; ++i) {
       total_[i] = treeTotal<Arith>(ag_[i], bg_[i]);
-      finite_[i] = std::isfinite(ag_[i]) & std::isfinite(bg_[i]) & std::isfinite(total_[i]);
+      finite_[i] = std::isfinite(ag_[i]) && std::isfinite(bg_[i]) && std::isfinite(total_[i]);
       agLong_[i] = Arith::isShort(ag_[i]) ? 0 : ~uint64_t{0};
       bgLong_[i] = Arith::isShort(bg_[i]) ? 0 : ~uint64_t{0};
     }
