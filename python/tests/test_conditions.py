@@ -136,7 +136,10 @@ def test_the_forms_of_areas_are_the_area_table(tmp_path, cli, examples):
 
 
 INTERRUPTED = textwrap.dedent("""
-    import sys, time, biomasse
+    import signal, sys, time, biomasse
+    # As at a terminal: a test run started in a shell's background (CI
+    # under nohup, say) hands SIGINT down ignored, and Python then leaves it so.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     print("los", flush=True)
     started = time.monotonic()
     try:
