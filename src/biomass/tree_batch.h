@@ -14,7 +14,8 @@
 // index and its line number until full(), then addTo(), which computes,
 // adds, tells of every tree whose Ag or Bg is not finite, in file order,
 // and empties the batch. A batch belongs to one thread (the equations use
-// the thread's memo); it allocates nothing.
+// the thread's memo); it allocates nothing and is about 80 KiB, so it lives
+// on a thread's stack (a worker's is megabytes) or in the heap.
 #pragma once
 
 #include <algorithm>
