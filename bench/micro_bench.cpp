@@ -183,13 +183,11 @@ void BM_Species(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Species, LegacyArithmetic)->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), {0, 1}});
 BENCHMARK_TEMPLATE(BM_Species, DoubleArithmetic)->ArgsProduct({benchmark::CreateDenseRange(1, 9, 1), {0, 1}});
 
-// One period's totals over a mixed stand (all nine species groups, a tenth
-// of the trees dead, a fifth "Fst"): the species' equations and the sums,
-// as a plot's tree lines reach them.
-template <typename Arith>
-void BM_AddTree(benchmark::State& state) {
+// A mixed stand of one period: all nine species groups, a tenth of the
+// trees dead, a fifth "Fst".
+std::vector<TreeLine> mixedStand(size_t count) {
   std::minstd_rand random(7);
-  std::vector<TreeLine> lines(512);
+  std::vector<TreeLine> lines(count);
   for (TreeLine& line : lines) {
     line.period = 1;
     line.speciesGroup = 1 + static_cast<int32_t>(random() % 9);
@@ -200,6 +198,15 @@ void BM_AddTree(benchmark::State& state) {
     line.deadFlag = random() % 10 == 0 ? 1 : 0;
     line.fstFlag = random() % 5 == 0 ? 1 : 0;
   }
+  return lines;
+}
+
+// One period's totals over a mixed stand (all nine species groups, a tenth
+// of the trees dead, a fifth "Fst"): the species' equations and the sums,
+// as a plot's tree lines reach them.
+template <typename Arith>
+void BM_AddTree(benchmark::State& state) {
+  const std::vector<TreeLine> lines = mixedStand(512);
   BasicPeriodTotals<Arith> totals;
   size_t i = 0;
   for (auto _ : state) {
@@ -219,18 +226,7 @@ BENCHMARK_TEMPLATE(BM_AddTree, DoubleArithmetic);
 // computed species group by species group.
 template <typename Arith>
 void BM_TreeBatch(benchmark::State& state) {
-  std::minstd_rand random(7);
-  std::vector<TreeLine> lines(BasicTreeBatch<Arith>::Capacity);
-  for (TreeLine& line : lines) {
-    line.period = 1;
-    line.speciesGroup = 1 + static_cast<int32_t>(random() % 9);
-    line.diameterTenths = 70 + static_cast<int32_t>(random() % 700);
-    line.heightTenths = 50 + static_cast<int32_t>(random() % 400);
-    line.diameter = static_cast<double>(static_cast<float>(line.diameterTenths / 10.0));
-    line.height = static_cast<double>(static_cast<float>(line.heightTenths / 10.0));
-    line.deadFlag = random() % 10 == 0 ? 1 : 0;
-    line.fstFlag = random() % 5 == 0 ? 1 : 0;
-  }
+  const std::vector<TreeLine> lines = mixedStand(BasicTreeBatch<Arith>::Capacity);
   std::array<BasicPeriodTotals<Arith>, PeriodCount> totals;
   auto batch = std::make_unique<BasicTreeBatch<Arith>>();
   for (auto _ : state) {
