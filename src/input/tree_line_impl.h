@@ -79,20 +79,39 @@ inline bool usualTenths(const char* cut, double* value, int32_t* tenthsRead) {
   return true;
 }
 
-// A line long enough that no cut is shortened: the cuts start at fixed offsets.
-inline TreeLine parseUsualLine(std::string_view line) {
+// The fields of a line long enough that no cut is shortened: each cut
+// starts at a fixed offset; a field of usual shape is read there, any other
+// by the number reader.
+inline int32_t usualPeriod(std::string_view line) {
+  int32_t value;
+  return usualInteger<PeriodWidth>(line.data(), &value) ? value : periodField(line);
+}
+inline int32_t usualFst(std::string_view line) {
+  int32_t value;
+  return usualInteger<FstWidth>(line.data() + line.size() - FstFromEnd, &value) ? value : fstField(line);
+}
+inline int32_t usualDead(std::string_view line) {
+  int32_t value;
+  return usualInteger<DeadWidth>(line.data() + line.size() - DeadFromEnd, &value) ? value : deadField(line);
+}
+// The species group, the diameter and the height.
+inline void usualMeasures(std::string_view line, TreeLine& tree) {
   const char* start = line.data();
   const char* end = start + line.size();
-  TreeLine tree;
-  if (!usualInteger<PeriodWidth>(start, &tree.period)) tree.period = periodField(line);
   const char species = start[SpeciesColumn - 1];
   tree.speciesGroup = isDigit(species) ? species - '0' : speciesField(line);
   if (!usualTenths(start + DiameterLastColumn - DiameterWidth, &tree.diameter, &tree.diameterTenths)) {
     tree.diameter = diameterField(line);
   }
   if (!usualTenths(end - HeightFromEnd, &tree.height, &tree.heightTenths)) tree.height = heightField(line);
-  if (!usualInteger<FstWidth>(end - FstFromEnd, &tree.fstFlag)) tree.fstFlag = fstField(line);
-  if (!usualInteger<DeadWidth>(end - DeadFromEnd, &tree.deadFlag)) tree.deadFlag = deadField(line);
+}
+
+inline TreeLine parseUsualLine(std::string_view line) {
+  TreeLine tree;
+  tree.period = usualPeriod(line);
+  usualMeasures(line, tree);
+  tree.fstFlag = usualFst(line);
+  tree.deadFlag = usualDead(line);
   return tree;
 }
 
@@ -141,27 +160,14 @@ inline int32_t rememberedField(uint64_t (&texts)[2], int32_t (&values)[2], const
   static_assert(FieldsFromEnd >= FstFromEnd && FstFromEnd - FstWidth >= 2 && DeadFromEnd - DeadWidth >= 2);
   if (!UseFastPaths || line.size() < FieldsFromEnd || line.size() < FieldsFromStart) return parseTreeLine(line);
   using namespace detail;
-  const char* start = line.data();
-  const char* end = start + line.size();
+  const char* end = line.data() + line.size();
   TreeLine tree;
-  tree.period = rememberedField<PeriodWidth>(period_.texts, period_.values, start, [&] {
-    int32_t value;
-    return usualInteger<PeriodWidth>(start, &value) ? value : periodField(line);
-  });
-  const char species = start[SpeciesColumn - 1];
-  tree.speciesGroup = isDigit(species) ? species - '0' : speciesField(line);
-  if (!usualTenths(start + DiameterLastColumn - DiameterWidth, &tree.diameter, &tree.diameterTenths)) {
-    tree.diameter = diameterField(line);
-  }
-  if (!usualTenths(end - HeightFromEnd, &tree.height, &tree.heightTenths)) tree.height = heightField(line);
-  tree.fstFlag = rememberedField<FstWidth>(fst_.texts, fst_.values, end - FstFromEnd, [&] {
-    int32_t value;
-    return usualInteger<FstWidth>(end - FstFromEnd, &value) ? value : fstField(line);
-  });
-  tree.deadFlag = rememberedField<DeadWidth>(dead_.texts, dead_.values, end - DeadFromEnd, [&] {
-    int32_t value;
-    return usualInteger<DeadWidth>(end - DeadFromEnd, &value) ? value : deadField(line);
-  });
+  tree.period = rememberedField<PeriodWidth>(period_.texts, period_.values, line.data(),
+                                             [&] { return usualPeriod(line); });
+  usualMeasures(line, tree);
+  tree.fstFlag = rememberedField<FstWidth>(fst_.texts, fst_.values, end - FstFromEnd, [&] { return usualFst(line); });
+  tree.deadFlag = rememberedField<DeadWidth>(dead_.texts, dead_.values, end - DeadFromEnd,
+                                             [&] { return usualDead(line); });
   return tree;
 }
 
