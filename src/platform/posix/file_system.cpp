@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "core/core.h"
 #include "platform/path_text.h"
 #include "platform/posix/path_walk.h"
 #include "platform/posix/posix.h"
@@ -134,17 +135,28 @@ bool syncFolder(int folder, std::string* error) {
   return ok;
 }
 
+// A regular file read to its end. A read that comes back short once the
+// bytes read add up to the file's size at opening has met the end: the read
+// that would only return 0 after it is spared (a system call per file). A
+// short read before that size (a network file system may give one anywhere)
+// and a file grown or shrunk since the opening are read on until a read
+// returns 0, as always.
 class PosixReadableFile : public ReadableFile {
  public:
-  explicit PosixReadableFile(int fd) : fd_(fd) {}
+  PosixReadableFile(int fd, int64_t sizeAtOpening) : fd_(fd), sizeAtOpening_(sizeAtOpening) {}
   ~PosixReadableFile() override { ::close(fd_); }
   PosixReadableFile(const PosixReadableFile&) = delete;
   PosixReadableFile& operator=(const PosixReadableFile&) = delete;
 
   int64_t read(char* buffer, size_t capacity, std::string* error, FailureKind* kind) override {
+    if (atEnd_) return 0;
     for (;;) {
       ssize_t n = ::read(fd_, buffer, capacity);
-      if (n >= 0) return n;
+      if (n >= 0) {
+        bytesRead_ += n;
+        atEnd_ = UseFastPaths && static_cast<size_t>(n) < capacity && bytesRead_ == sizeAtOpening_;
+        return n;
+      }
       if (errno == EINTR) continue;
       *error = systemReason(errno);
       *kind = failureKindOf(errno);
@@ -154,6 +166,9 @@ class PosixReadableFile : public ReadableFile {
 
  private:
   int fd_;
+  int64_t sizeAtOpening_;
+  int64_t bytesRead_ = 0;
+  bool atEnd_ = false;
 };
 
 class PosixAppendTarget : public AppendTarget {
@@ -565,7 +580,7 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return nullptr;
     }
-    return std::make_unique<PosixReadableFile>(fd);
+    return std::make_unique<PosixReadableFile>(fd, static_cast<int64_t>(st.st_size));
   }
 
   std::unique_ptr<AppendTarget> openForAppending(const std::string& path, std::string* error) override {

@@ -220,6 +220,52 @@ TEST(PosixFileSystem, InspectAndOpenForReadingTellWhatAnEntryIs) {
   EXPECT_EQ(kind, FailureKind::File) << "a missing file is the file's fault";
 }
 
+// A file is read to its end whatever happens to it between the opening and
+// the reading (each read taking 4 bytes): every byte there is when the reads
+// come is given, and a read that has come to the end gives 0 from then on.
+TEST(PosixFileSystem, AFileIsReadToTheEndItHasWhenRead) {
+  struct Case {
+    const char* what;
+    std::string atOpening;
+    std::string appended;    // after the opening
+    off_t truncatedTo = -1;  // after the opening, before any append
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"as it was", "Zeile 1\nZeile 2\n", "", -1, "Zeile 1\nZeile 2\n"},
+      {"a whole number of reads", "12345678", "", -1, "12345678"},
+      {"empty", "", "", -1, ""},
+      {"grown", "Zeile 1\n", "Zeile 2\n", -1, "Zeile 1\nZeile 2\n"},
+      {"grown from empty", "", "neu\n", -1, "neu\n"},
+      {"shrunk", "Zeile 1\nZeile 2\n", "", 5, "Zeile"},
+      {"shrunk to a whole number of reads", "Zeile 1\nZeile 2\n", "", 8, "Zeile 1\n"},
+      {"shrunk and grown", "Zeile 1\nZeile 2\n", "3\n", 6, "Zeile 3\n"},
+  };
+  TempDir dir;
+  std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.path + "/datei";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.atOpening;
+    std::string error;
+    FailureKind kind = FailureKind::File;
+    std::unique_ptr<ReadableFile> file = fs->openForReading(path, &error, &kind);
+    ASSERT_TRUE(file) << error;
+    if (c.truncatedTo >= 0) {
+      ASSERT_EQ(truncate(path.c_str(), c.truncatedTo), 0);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::app) << c.appended;
+    std::string got;
+    char buffer[4];
+    for (int64_t n; (n = file->read(buffer, sizeof buffer, &error, &kind)) != 0;) {
+      ASSERT_GT(n, 0) << error;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(file->read(buffer, sizeof buffer, &error, &kind), 0);
+  }
+}
+
 TEST(PosixFileSystem, AtomicFileReplacesWholeOrLeavesTheOldFile) {
   TempDir dir;
   std::unique_ptr<FileSystem> fs = makeSystemFileSystem();
