@@ -8,9 +8,10 @@
 // wake-up) and the calls to consume may come from any of the threads, each
 // one after the other's return. At most `window` items are in flight (claimed
 // but not yet consumed), so memory stays bounded whatever the count; each has
-// one of `window` slots, reused round-robin. When consume returns false, no
-// further item starts or is consumed, the workers finish what they hold, and
-// runOrdered returns false. It returns when all threads are done. An
+// one of `window` slots, reused round-robin; a worker that finds every slot
+// taken waits until a quarter of them (or enough for the items left) has
+// come free. When consume returns false, no further item starts or is
+// consumed, the workers finish what they hold, and runOrdered returns false. It returns when all threads are done. An
 // exception from work or consume (std::bad_alloc: memory ran out) stops the
 // run as a false from consume does and is thrown again once every thread is
 // done. When the system starts fewer threads than asked (no memory for their
@@ -44,6 +45,7 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
   bool stop = false;
   std::exception_ptr failure;  // the first exception of a worker
   auto slotOf = [&](int64_t index) { return static_cast<size_t>(index % window); };
+  const int64_t wakeBatch = std::max(1, window / 4);
 
   auto run = [&](int id) {
     std::unique_lock<std::mutex> lock(mutex);
@@ -61,9 +63,12 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
       done[slotOf(index)] = 1;
       if (consuming || index != nextConsume) continue;  // the consuming thread, or the oldest item's, takes it
       consuming = true;
+      bool wake = false;  // waiting workers to be woken when the lock is next given up
       while (!stop && nextConsume < count && done[slotOf(nextConsume)] != 0) {
         size_t slot = slotOf(nextConsume);
         lock.unlock();
+        if (wake) slotFree.notify_all();
+        wake = false;
         bool goOn = consume(nextConsume, slots[slot]);
         lock.lock();
         done[slot] = 0;
@@ -72,10 +77,20 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
           stop = true;
           slotFree.notify_all();
         } else if (waitingForSlot > 0) {
-          slotFree.notify_one();  // one slot came free: one waiting worker can go on
+          // Waiting workers are woken once a batch of slots has come free, or
+          // enough for every item left: a wake-up per item would cost the
+          // consuming thread, which sets the pace with many small files, a
+          // system call per item.
+          const int64_t free = nextConsume + window - nextClaim;
+          wake = free >= wakeBatch || nextClaim + free >= count;
         }
       }
       consuming = false;
+      if (wake) {
+        lock.unlock();
+        slotFree.notify_all();
+        lock.lock();
+      }
     }
   };
   auto worker = [&](int id) {
