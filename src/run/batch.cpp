@@ -96,6 +96,7 @@ class BatchRun {
                output.role == OutputRole::Description;
       });
     }
+    inputs_.reserve(selection_.entries.size() + 1);
     for (const InputEntry& entry : selection_.entries) {
       if (entry.identity.known) inputs_.push_back({entry.path, entry.identity});
     }

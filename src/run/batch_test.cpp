@@ -130,6 +130,38 @@ TEST(EntryNames, SortAfterAsciiUpperCasingTiesByTheRawBytes) {
   EXPECT_EQ(names, (std::vector<std::string>{"A", "a", "B", "b", "z0", "Z1", "_x", "\xC3\xA4"}));
 }
 
+// Names compared eight bytes at a time order as byte by byte: the letters'
+// neighbours ('@', '[', '`', '{'), bytes from 0x80 on whose lower seven bits
+// are letters, and names sharing long beginnings, in every pair.
+TEST(EntryNames, OrderAsTheByteByByteRule) {
+  auto byteByByte = [](std::string_view a, std::string_view b) {
+    auto upper = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; };
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      unsigned char ca = upper(static_cast<unsigned char>(a[i])), cb = upper(static_cast<unsigned char>(b[i]));
+      if (ca != cb) return ca < cb;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  };
+  const std::string alphabet = "@AZ[`az{_09\x7F\x80\xC1\xDA\xE1\xFA\xFF";
+  std::minstd_rand random(5);
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) {
+    std::string name = i % 2 == 0 ? "Plot_000" : "plot_000";  // a long shared beginning, either case
+    name.resize(random() % 9);
+    for (size_t length = random() % 20; name.size() < length;) name += alphabet[random() % alphabet.size()];
+    names.push_back(name);
+  }
+  size_t disagreements = 0;
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      if (entryNameLess(a, b) != byteByByte(a, b) && ++disagreements <= 5) {
+        ADD_FAILURE() << ::testing::PrintToString(a) << " < " << ::testing::PrintToString(b);
+      }
+    }
+  }
+  EXPECT_EQ(disagreements, 0u);
+}
+
 TEST(BatchPhases, FailuresBeforeTheFirstWriteCreateNothing) {
   struct Case {
     const char* name;

@@ -1,8 +1,10 @@
 #include "run/input_selection.h"
 
 #include <algorithm>
-#include <map>
+#include <bit>
+#include <cstring>
 
+#include "core/core.h"
 #include "platform/text_encoding.h"
 #include "run/file_rows.h"
 #include "run/messages.h"
@@ -32,33 +34,75 @@ std::string skipWarning(EntryKind kind, const std::string& path, const std::stri
 }
 
 // Files whose plot names (the table's first field) are the same: their rows
-// are written as always, and one warning per name names the files.
+// are written as always, and one warning per name names the files, in the
+// listing order of each name's first file.
 void warnOfSharedPlotNames(const std::vector<InputEntry>& files, InputSelection& selection) {
-  std::map<std::string, std::vector<size_t>> byPlotName;
-  for (size_t i = 0; i < files.size(); ++i) byPlotName[plotNameOf(files[i].name)].push_back(i);
+  std::vector<std::string> plotNames(files.size());
+  for (size_t i = 0; i < files.size(); ++i) plotNames[i] = plotNameOf(files[i].name);
+  // The files by plot name, each name's in listing order; a run of two or
+  // more is one name shared.
+  std::vector<size_t> byName(files.size());
+  for (size_t i = 0; i < byName.size(); ++i) byName[i] = i;
+  std::stable_sort(byName.begin(), byName.end(), [&](size_t a, size_t b) { return plotNames[a] < plotNames[b]; });
+  struct Shared {
+    size_t begin, end;  // in byName
+  };
+  std::vector<Shared> shared;
+  for (size_t begin = 0, end; begin < byName.size(); begin = end) {
+    for (end = begin + 1; end < byName.size() && plotNames[byName[end]] == plotNames[byName[begin]];) ++end;
+    if (end - begin >= 2) shared.push_back({begin, end});
+  }
+  std::sort(shared.begin(), shared.end(),
+            [&](const Shared& a, const Shared& b) { return byName[a.begin] < byName[b.begin]; });
   int64_t shown = 0, hidden = 0;
-  for (size_t i = 0; i < files.size(); ++i) {  // in listing order
-    const std::vector<size_t>& sharing = byPlotName.find(plotNameOf(files[i].name))->second;
-    if (sharing.size() < 2 || sharing.front() != i) continue;
+  for (const Shared& name : shared) {
     if (shown == DiagnosticLinesShown) {
       ++hidden;
       ++selection.hiddenWarnings;
       continue;
     }
     std::vector<std::string> paths;
-    for (size_t index : sharing) paths.push_back(files[index].path);
+    for (size_t k = name.begin; k < name.end; ++k) paths.push_back(files[byName[k]].path);
+    const InputEntry& first = files[byName[name.begin]];
     selection.notes.push_back(
-        {messages::samePlotName(std::string(firstCharacters(files[i].name, PlotNameLength)), paths), true});
+        {messages::samePlotName(std::string(firstCharacters(first.name, PlotNameLength)), paths), true});
     ++shown;
   }
   if (hidden > 0) selection.notes.push_back({messages::moreSamePlotNames(hidden), false});
+}
+
+// Eight bytes of a name, the first the highest, so that words compare as
+// their bytes do one by one (unsigned).
+uint64_t wordAt(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The word with its ASCII lower-case letters upper-cased, byte by byte as
+// asciiUpper does (bytes from 0x80 on stay as they are).
+uint64_t asciiUpperWord(uint64_t word) {
+  constexpr uint64_t Bytes = 0x0101010101010101;
+  const uint64_t low = word & (0x7F * Bytes);                        // each byte's lower seven bits
+  const uint64_t fromA = low + (0x80 - 'a') * Bytes;                 // top bit where >= 'a'
+  const uint64_t beyondZ = low + (0x80 - 'z' - 1) * Bytes;           // top bit where > 'z'
+  const uint64_t lower = fromA & ~beyondZ & ~word & (0x80 * Bytes);  // and the byte below 0x80
+  return word ^ (lower >> 2);                                        // 0x80 >> 2: the case bit 0x20
 }
 
 }  // namespace
 
 bool entryNameLess(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  if constexpr (UseFastPaths) {  // eight bytes at a time, the names of a directory sharing long beginnings
+    for (; i + 8 <= n; i += 8) {
+      const uint64_t wa = asciiUpperWord(wordAt(a.data() + i)), wb = asciiUpperWord(wordAt(b.data() + i));
+      if (wa != wb) return wa < wb;
+    }
+  }
+  for (; i < n; ++i) {
     unsigned char ca = asciiUpper(static_cast<unsigned char>(a[i]));
     unsigned char cb = asciiUpper(static_cast<unsigned char>(b[i]));
     if (ca != cb) return ca < cb;
@@ -96,6 +140,8 @@ InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const st
     entry.info = fs.inspect(entry.path);
   });
   InputSelection selection;
+  selection.entries.reserve(names.size());
+  selection.files.reserve(static_cast<size_t>(std::min<int64_t>(maxFiles, static_cast<int64_t>(names.size()))));
   for (size_t index = 0; index < names.size(); ++index) {
     selection.entries.push_back({names[index], inspected[index].path, inspected[index].info.identity});
   }

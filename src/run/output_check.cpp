@@ -122,13 +122,17 @@ std::string checkOutputs(FileSystem& fs, const std::string& dataDir, const std::
                          const std::vector<OutputFile>& outputs) {
   const std::string defaultTablePath = dataDir.empty() ? std::string() : fs.joinPath(dataDir, ResultFileName);
   const FileIdentity defaultTable = dataDir.empty() ? FileIdentity{} : fs.inspect(defaultTablePath).identity;
-  // The table --convert-table reads is an input like any other.
-  std::vector<InputFile> allInputs = inputs;
+  // The table --convert-table reads is an input like any other (the inputs
+  // are copied only then: a data directory may list a hundred thousand).
+  std::vector<InputFile> withConverted;
   for (const OutputFile& output : outputs) {
     if (output.role != OutputRole::ConvertedTable) continue;
     EntryInfo info = fs.inspect(output.path);
-    if (info.identity.known) allInputs.push_back({output.path, info.identity, InputKind::ConvertedTable});
+    if (!info.identity.known) continue;
+    if (withConverted.empty()) withConverted = inputs;
+    withConverted.push_back({output.path, info.identity, InputKind::ConvertedTable});
   }
+  const std::vector<InputFile>& allInputs = withConverted.empty() ? inputs : withConverted;
   std::vector<std::pair<const OutputFile*, OutputKey>> checked;
   std::optional<bool> tableMayBeInput;  // the table's verdict, which its description shares
   for (const OutputFile& output : outputs) {
