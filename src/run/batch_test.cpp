@@ -491,6 +491,22 @@ TEST(BatchInputs, FilesSharingAPlotNameGetTheirRowsAndOneWarningPerName) {
   EXPECT_EQ(f.summary.warnings, 1);
 }
 
+// The warnings come in the listing order of each name's first file, which
+// upper-cases ASCII letters, not in the order of the names' bytes.
+TEST(BatchInputs, SharedNamesAreWarnedAboutInListingOrder) {
+  Fixture f(0);
+  for (const char* name : {"BBBBBBBBBB_1.txt", "aaaaaaaaaa_2.txt", "BBBBBBBBBB_2.txt", "aaaaaaaaaa_1.txt"}) {
+    f.fs.addFile(std::string("Data/") + name, plot(1));
+  }
+  ASSERT_TRUE(f.run().ok());
+  ASSERT_EQ(f.display.messages.size(), 2u);
+  EXPECT_NE(f.display.messages[0].find("\u201Eaaaaaaaaaa\u201C (die ersten 10 Zeichen des Dateinamens): "
+                                       "\u201EData/aaaaaaaaaa_1.txt\u201C, \u201EData/aaaaaaaaaa_2.txt\u201C."),
+            std::string::npos)
+      << f.display.messages[0];
+  EXPECT_NE(f.display.messages[1].find("\u201EBBBBBBBBBB\u201C"), std::string::npos) << f.display.messages[1];
+}
+
 TEST(BatchInputs, ManyNamesSharedByManyFilesAreShownUpToTheLimit) {
   Fixture f(0);
   const int names = DiagnosticLinesShown + 3;
