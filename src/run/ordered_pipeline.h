@@ -11,12 +11,13 @@
 // one of `window` slots, reused round-robin; a worker that finds every slot
 // taken waits until a quarter of them (or enough for the items left) has
 // come free. When consume returns false, no further item starts or is
-// consumed, the workers finish what they hold, and runOrdered returns false. It returns when all threads are done. An
-// exception from work or consume (std::bad_alloc: memory ran out) stops the
-// run as a false from consume does and is thrown again once every thread is
-// done. When the system starts fewer threads than asked (no memory for their
-// stacks, a limit of threads), those that started do all the work; when it
-// starts none, the calling thread does.
+// consumed, the workers finish what they hold, and runOrdered returns false.
+// It returns when all threads are done. An exception from work or consume
+// (std::bad_alloc: memory ran out) stops the run as a false from consume
+// does and is thrown again once every thread is done. When the system starts
+// fewer threads than asked (no memory for their stacks, a limit of threads),
+// those that started do all the work; when it starts none, the calling
+// thread does.
 #pragma once
 
 #include <algorithm>
@@ -81,8 +82,8 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
           // enough for every item left: a wake-up per item would cost the
           // consuming thread, which sets the pace with many small files, a
           // system call per item.
-          const int64_t free = nextConsume + window - nextClaim;
-          wake = free >= wakeBatch || nextClaim + free >= count;
+          const int64_t freeSlots = nextConsume + window - nextClaim;
+          wake = freeSlots >= wakeBatch || nextClaim + freeSlots >= count;
         }
       }
       consuming = false;
