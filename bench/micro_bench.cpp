@@ -298,10 +298,11 @@ void BM_OrderedPipeline(benchmark::State& state) {
   struct alignas(64) Slot {  // a cache line each, as a file's rows are
     double value = 0;
   };
+  WorkerThreads threads(jobs);
   for (auto _ : state) {
     double total = 0;
     runOrdered<Slot>(
-        Items, jobs, 8 * jobs + 8,
+        threads, Items, jobs, 8 * jobs + 8,
         [](int, int64_t index, Slot& slot) {
           double x = static_cast<double>(index);
           for (int k = 0; k < 2000; ++k) x = x * 0.999 + 1.0;

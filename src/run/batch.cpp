@@ -65,7 +65,8 @@ class BatchRun {
         sinkContext_{fs_, display, interrupts_, clock_, summary->warnings},
         areas_(fs_, options),
         trees_(fs_, options, interrupts_),
-        pacing_(display, clock_) {}
+        pacing_(display, clock_),
+        threads_(std::max(1, options.jobs)) {}
 
   RunStatus run() {
     for (RunStatus (BatchRun::*phase)() :
@@ -113,6 +114,9 @@ class BatchRun {
   // (input_selection.h), before any output is opened.
   RunStatus selectInputs() {
     if (RunStatus status = listInputs(fs_, options_.dataDir, &names_); !status.ok()) return status;
+    // No more threads than entries: a run over a few files with many
+    // workers asked for starts only those it can use.
+    threads_.limit(static_cast<int>(std::min<size_t>(names_.size(), static_cast<size_t>(MaxJobs))));
     ownFiles_ = ownFiles();
     choose();
     return RunStatus{};
@@ -137,7 +141,7 @@ class BatchRun {
   }
 
   void choose() {
-    selection_ = chooseInputs(fs_, options_.dataDir, names_, options_.maxFiles, std::min(4, std::max(1, options_.jobs)),
+    selection_ = chooseInputs(fs_, options_.dataDir, names_, options_.maxFiles, threads_, std::max(1, options_.jobs),
                               ownFiles_);
   }
 
@@ -284,7 +288,7 @@ class BatchRun {
     // while (the machines are shared) does not stall the others, and the rows
     // held meanwhile are a few hundred kilobytes.
     bool completed = runOrdered<Slot>(
-        static_cast<int64_t>(files_.size()), jobs, window,
+        threads_, static_cast<int64_t>(files_.size()), jobs, window,
         [&](int worker, int64_t index, Slot& slot) {
           size_t i = static_cast<size_t>(index);
           FileRowOptions options = rowOptions;
@@ -304,6 +308,7 @@ class BatchRun {
                                  &slot.failure);
         },
         [&](int64_t index, Slot& slot) { return takeFile(index, slot); });
+    threads_.release();  // they end while the table is made durable
     int64_t filesWritten = 0;
     if (RunStatus status = sink_.drain(&filesWritten); !status.ok()) {
       // The files whose rows did not get into the table count as not processed.
@@ -421,6 +426,9 @@ class BatchRun {
   std::vector<InputEntry> files_;
   std::vector<std::string> plotNames_, csvFileNames_, csvPlotNames_;
   RunStatus failure_;  // a failure of the per-tree file while the rows are taken
+  // Started with the run, while the data directory is listed; ended first
+  // (declared last), when their work is long done.
+  WorkerThreads threads_;
 };
 
 }  // namespace

@@ -122,19 +122,19 @@ RunStatus listInputs(FileSystem& fs, const std::string& dataDir, std::vector<std
 }
 
 InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const std::vector<std::string>& names,
-                            int64_t maxFiles, int inspectThreads, const std::vector<FileIdentity>& ownFiles) {
+                            int64_t maxFiles, WorkerThreads& threads, int inspectThreads,
+                            const std::vector<FileIdentity>& ownFiles) {
   auto isOwnFile = [&](const EntryInfo& info) {
     return info.identity.known && std::find(ownFiles.begin(), ownFiles.end(), info.identity) != ownFiles.end();
   };
-  // Each entry costs two system calls (stat, access). A few threads inspect
-  // them in parallel (more only queue on the kernel's locks), and this
-  // thread takes them in listing order.
+  // Each entry costs two system calls (stat, access). The run's threads
+  // inspect them in parallel, and this thread takes them in listing order.
   struct Inspected {
     std::string path;
     EntryInfo info;
   };
   std::vector<Inspected> inspected(names.size());
-  forEachInParallel(static_cast<int64_t>(names.size()), inspectThreads, [&](int64_t index) {
+  forEachInParallel(threads, static_cast<int64_t>(names.size()), inspectThreads, [&](int64_t index) {
     Inspected& entry = inspected[static_cast<size_t>(index)];
     entry.path = fs.joinPath(dataDir, names[static_cast<size_t>(index)]);
     entry.info = fs.inspect(entry.path);

@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "run/run_notices.h"
 #include "run/run_status.h"
+#include "run/worker_threads.h"
 
 namespace biomasse {
 
@@ -42,10 +43,12 @@ struct InputSelection {
 // The data directory's entry names, sorted in the run's order.
 RunStatus listInputs(FileSystem& fs, const std::string& dataDir, std::vector<std::string>* names);
 
-// Inspects the listed entries (on up to inspectThreads threads) and chooses
-// the files to read. ownFiles: the files the run writes, as they are now.
+// Inspects the listed entries (on up to inspectThreads of the run's threads)
+// and chooses the files to read. ownFiles: the files the run writes, as they
+// are now.
 InputSelection chooseInputs(FileSystem& fs, const std::string& dataDir, const std::vector<std::string>& names,
-                            int64_t maxFiles, int inspectThreads, const std::vector<FileIdentity>& ownFiles);
+                            int64_t maxFiles, WorkerThreads& threads, int inspectThreads,
+                            const std::vector<FileIdentity>& ownFiles);
 // Shows and counts the selection's warnings.
 void tellSelection(const InputSelection& selection, RunNotices& notices);
 

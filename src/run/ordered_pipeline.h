@@ -1,7 +1,7 @@
 // Work on many items in parallel, results taken in order.
 //
 // runOrdered calls work(worker, index, slot) for the indexes 0 .. count-1 on
-// `jobs` threads of its own, and consume(index, slot) strictly in index order,
+// up to `jobs` of the run's threads (worker_threads.h), and consume(index, slot) strictly in index order,
 // one call at a time: the thread that finishes the oldest item not yet
 // consumed goes on to consume it and every finished item after it, so a
 // result is taken where it was made (no hand-off to another thread, no
@@ -14,10 +14,8 @@
 // consumed, the workers finish what they hold, and runOrdered returns false.
 // It returns when all threads are done. An exception from work or consume
 // (std::bad_alloc: memory ran out) stops the run as a false from consume
-// does and is thrown again once every thread is done. When the system starts
-// fewer threads than asked (no memory for their stacks, a limit of threads),
-// those that started do all the work; when it starts none, the calling
-// thread does.
+// does and is thrown again once every thread is done. With fewer threads
+// than asked, those there are do all the work.
 #pragma once
 
 #include <algorithm>
@@ -25,14 +23,14 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "run/worker_threads.h"
 
 namespace biomasse {
 
 template <typename Slot, typename Work, typename Consume>
-bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& consume) {
+bool runOrdered(WorkerThreads& threads, int64_t count, int jobs, int window, Work&& work, Consume&& consume) {
   if (count <= 0) return true;
   if (jobs < 1) jobs = 1;
   if (window < jobs) window = jobs;
@@ -106,18 +104,7 @@ bool runOrdered(int64_t count, int jobs, int window, Work&& work, Consume&& cons
     }
   };
 
-  std::vector<std::thread> threads;
-  int threadCount = static_cast<int>(std::min<int64_t>(jobs, count));
-  threads.reserve(static_cast<size_t>(threadCount));
-  for (int id = 0; id < threadCount; ++id) {
-    try {
-      threads.emplace_back(worker, id);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  if (threads.empty()) worker(0);
-  for (std::thread& thread : threads) thread.join();
+  threads.run(static_cast<int>(std::min<int64_t>(jobs, count)), worker);
   if (failure) std::rethrow_exception(failure);
   return !stop;
 }

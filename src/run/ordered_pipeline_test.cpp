@@ -34,8 +34,9 @@ TEST(OrderedPipeline, ConsumesEveryItemInOrderWithItsOwnResultAndBoundsWhatIsInF
     std::atomic<int> inFlight{0}, mostInFlight{0}, consumingNow{0};
     std::vector<int64_t> consumed;
     std::vector<char> workerSeen(static_cast<size_t>(c.jobs), 0);
+    WorkerThreads threads(c.jobs);
     bool completed = runOrdered<Slot>(
-        c.count, c.jobs, c.window,
+        threads, c.count, c.jobs, c.window,
         [&](int worker, int64_t index, Slot& slot) {
           int now = ++inFlight;
           int most = mostInFlight.load();
@@ -72,8 +73,9 @@ TEST(OrderedPipeline, StopsEarlyWhenTheConsumerSaysSo) {
   std::atomic<int64_t> highestStarted{-1};
   std::atomic<int> started{0};
   std::vector<int64_t> consumed;
+  WorkerThreads threads(Jobs);
   bool completed = runOrdered<Slot>(
-      Count, Jobs, Window,
+      threads, Count, Jobs, Window,
       [&](int, int64_t index, Slot& slot) {
         ++started;
         int64_t high = highestStarted.load();
@@ -96,8 +98,9 @@ TEST(OrderedPipeline, StopsEarlyWhenTheConsumerSaysSo) {
 
 TEST(OrderedPipeline, NothingToDoCallsNothing) {
   bool called = false;
+  WorkerThreads threads(4);
   EXPECT_TRUE(runOrdered<Slot>(
-      0, 4, 10, [&](int, int64_t, Slot&) { called = true; },
+      threads, 0, 4, 10, [&](int, int64_t, Slot&) { called = true; },
       [&](int64_t, Slot&) {
         called = true;
         return true;
@@ -112,9 +115,10 @@ TEST(OrderedPipeline, AnExceptionIsThrownAgainAfterAllThreadsAreDone) {
     std::atomic<int> running{0};
     std::atomic<int64_t> consumedAfter{0};
     bool thrown = false;
+    WorkerThreads threads(4);
     try {
       runOrdered<Slot>(
-          1000, 4, 16,
+          threads, 1000, 4, 16,
           [&](int, int64_t index, Slot&) {
             ++running;
             if (!inConsume && index == 100) {

@@ -1,13 +1,12 @@
 // Many small independent tasks on several threads.
 //
 // forEachInParallel calls task(index) once for every index 0 .. count-1, on
-// up to `jobs` threads (the calling thread among them), and returns when all
+// up to `jobs` of the run's threads (worker_threads.h), and returns when all
 // are done. Threads take runs of consecutive indexes from one shared counter,
 // so a task of a few microseconds costs no lock and no wake-up. Tasks may
 // run in any order and at the same time: each must touch only what belongs
 // to its index. An exception from a task stops the threads before their
-// next run of indexes and is thrown again once all are done. When the system
-// starts fewer threads than asked, those and the calling thread do the work.
+// next run of indexes and is thrown again once all are done.
 #pragma once
 
 #include <algorithm>
@@ -15,20 +14,19 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include "run/worker_threads.h"
 
 namespace biomasse {
 
 template <typename Task>
-void forEachInParallel(int64_t count, int jobs, Task&& task, int64_t run = 16) {
+void forEachInParallel(WorkerThreads& threads, int64_t count, int jobs, Task&& task, int64_t run = 16) {
   if (count <= 0) return;
   run = std::max<int64_t>(1, run);
   std::atomic<int64_t> next{0};
   std::mutex failed;
   std::exception_ptr failure;
-  auto work = [&] {
+  auto work = [&](int) {
     try {
       for (;;) {
         int64_t first = next.fetch_add(run, std::memory_order_relaxed);
@@ -41,18 +39,7 @@ void forEachInParallel(int64_t count, int jobs, Task&& task, int64_t run = 16) {
       if (!failure) failure = std::current_exception();
     }
   };
-  int64_t threadCount = std::min<int64_t>(std::max(1, jobs), (count + run - 1) / run);
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<size_t>(threadCount - 1));
-  for (int64_t i = 1; i < threadCount; ++i) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
+  threads.run(static_cast<int>(std::min<int64_t>(std::max(1, jobs), (count + run - 1) / run)), work);
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -24,8 +24,9 @@ TEST(ParallelFor, RunsEveryIndexExactlyOnceOnAtMostTheGivenThreads) {
     std::vector<std::atomic<int>> calls(static_cast<size_t>(c.count));
     std::mutex mutex;
     std::set<std::thread::id> threads;
+    WorkerThreads workers(c.jobs);
     forEachInParallel(
-        c.count, c.jobs,
+        workers, c.count, c.jobs,
         [&](int64_t index) {
           ++calls[static_cast<size_t>(index)];
           std::lock_guard<std::mutex> lock(mutex);
@@ -34,17 +35,15 @@ TEST(ParallelFor, RunsEveryIndexExactlyOnceOnAtMostTheGivenThreads) {
         c.run);
     for (int64_t i = 0; i < c.count; ++i) EXPECT_EQ(calls[static_cast<size_t>(i)].load(), 1) << "index " << i;
     EXPECT_LE(threads.size(), static_cast<size_t>(c.jobs));
-    if (c.count > 0 && c.jobs == 1) {
-      EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
-    }
   }
 }
 
 TEST(ParallelFor, AnExceptionIsThrownAgainAfterAllThreadsAreDone) {
   std::atomic<int> running{0};
   bool thrown = false;
+  WorkerThreads workers(4);
   try {
-    forEachInParallel(10000, 4, [&](int64_t index) {
+    forEachInParallel(workers, 10000, 4, [&](int64_t index) {
       ++running;
       if (index == 777) {
         --running;

@@ -50,7 +50,8 @@ struct AreaFixture {
   std::vector<InputEntry> selection() {
     std::vector<std::string> names;
     EXPECT_TRUE(listInputs(fs, options.dataDir, &names).ok());
-    return chooseInputs(fs, options.dataDir, names, options.maxFiles, 1, {}).files;
+    WorkerThreads threads(1);
+    return chooseInputs(fs, options.dataDir, names, options.maxFiles, threads, 1, {}).files;
   }
 };
 
