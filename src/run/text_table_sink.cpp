@@ -15,6 +15,19 @@ int64_t TextTableSink::rowsPerFile() const {
   return format_ == TableFormat::Long ? int64_t{PeriodCount} * GroupCount * KindCount : PeriodCount;
 }
 
+namespace {
+
+// The table's text goes to the file in chunks of 64 KiB, and up to 16 of
+// them (1 MiB, a few milliseconds of a run with every core) may wait for
+// its thread. With as many workers as cores that thread now and then waits
+// a millisecond or more for a core of its own; with fewer chunks ahead the
+// thread taking the files' rows in order then waited for it, and every
+// worker for a free slot behind that one.
+constexpr size_t ChunkBytes = size_t{64} << 10;
+constexpr int ChunksAhead = 16;
+
+}  // namespace
+
 void TextTableSink::startWriting(SinkContext& context) {
   context_ = &context;
   writer_ = std::make_unique<WriteBehind>(
@@ -24,7 +37,7 @@ void TextTableSink::startWriting(SinkContext& context) {
         writeFailure_ = std::move(status);
         return false;
       },
-      size_t{64} << 10, buffersRows() ? 4 : 0);
+      ChunkBytes, buffersRows() ? ChunksAhead : 0);
 }
 
 void TextTableSink::stopWriting() {
