@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "biomass/elementary_memo.h"
 #include "biomass/species_group.h"
 #include "biomass/tree_biomass.h"
 #include "run/parallel_for.h"
@@ -64,8 +65,11 @@ TreeArrayCounts computeTreeArrays(Precision precision, const double* species, co
   constexpr int64_t Piece = 16384;
   const int64_t pieces = (n + Piece - 1) / Piece;
   std::vector<TreeArrayCounts> counts(static_cast<size_t>(pieces));
+  // Threads of this call, which give their memos back as they end, so that a
+  // session calling this again and again keeps as many as it had threads.
+  WorkerThreads workers(std::max(1, threads), &ElementaryMemo::releaseThisThread);
   forEachInParallel(
-      pieces, threads,
+      workers, pieces, threads,
       [&](int64_t piece) {
         const int64_t first = piece * Piece, count = std::min(Piece, n - first);
         TreeArrayCounts& found = counts[static_cast<size_t>(piece)];

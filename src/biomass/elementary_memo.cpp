@@ -32,26 +32,57 @@ ElementaryMemo::Hashed::Hashed() {
 
 namespace {
 
-// Every memo made, owned until the program ends. A thread's own pointer to
-// its memo has no destructor: with MinGW-w64 (the Windows build) the
-// destructors of thread_local objects run after the thread's storage has been
-// given back, so a thread_local owner would free a pointer read from freed
-// memory when a worker ends.
+// Every memo made, owned until the program ends, and those given back. A
+// thread's own pointer to its memo has no destructor: with MinGW-w64 (the
+// Windows build) the destructors of thread_local objects run after the
+// thread's storage has been given back, so a thread_local owner would free a
+// pointer read from freed memory when a worker ends. Threads that end give
+// their memo back themselves (releaseThisThread) before they do.
 struct MemoRegistry {
   std::mutex mutex;
   std::vector<std::unique_ptr<ElementaryMemo>> memos;
+  std::vector<ElementaryMemo*> givenBack;
 };
 
-ElementaryMemo* newRegisteredMemo() {
+MemoRegistry& registry() {
   static MemoRegistry registry;
-  auto memo = std::make_unique<ElementaryMemo>();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  registry.memos.push_back(std::move(memo));
-  return registry.memos.back().get();
+  return registry;
 }
 
 }  // namespace
 
-ElementaryMemo* ElementaryMemo::newForThisThread() { return newRegisteredMemo(); }
+ElementaryMemo* ElementaryMemo::newForThisThread() {
+  MemoRegistry& memos = registry();
+  {
+    std::lock_guard<std::mutex> lock(memos.mutex);
+    if (!memos.givenBack.empty()) {
+      ElementaryMemo* memo = memos.givenBack.back();
+      memos.givenBack.pop_back();
+      return memo;
+    }
+  }
+  auto memo = std::make_unique<ElementaryMemo>();
+  std::lock_guard<std::mutex> lock(memos.mutex);
+  // Room to give every memo back, so that releaseThisThread, at a thread's
+  // end, never needs memory.
+  memos.givenBack.reserve(memos.memos.size() + 1);
+  memos.memos.push_back(std::move(memo));
+  return memos.memos.back().get();
+}
+
+void ElementaryMemo::releaseThisThread() {
+  ElementaryMemo*& memo = threadMemo();
+  if (memo == nullptr) return;
+  MemoRegistry& memos = registry();
+  std::lock_guard<std::mutex> lock(memos.mutex);
+  memos.givenBack.push_back(memo);
+  memo = nullptr;
+}
+
+int64_t ElementaryMemo::madeSoFar() {
+  MemoRegistry& memos = registry();
+  std::lock_guard<std::mutex> lock(memos.mutex);
+  return static_cast<int64_t>(memos.memos.size());
+}
 
 }  // namespace biomasse

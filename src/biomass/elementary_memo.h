@@ -16,9 +16,11 @@
 //   exponent) in two-way set-associative tables, where a new argument pushes
 //   out the older of the two in its slot.
 //
-// Thread-safety: a memo belongs to one thread. forThisThread() gives the
-// calling thread's own memo, created on its first use (under a lock) and
-// freed when the program ends; lookups share nothing, so nothing is locked.
+// Thread-safety: a memo belongs to one thread at a time. forThisThread()
+// gives the calling thread its own memo on its first use (under a lock): one
+// that an ended thread gave back (releaseThisThread), else a new one. Memos
+// are freed when the program ends; lookups share nothing, so nothing is
+// locked.
 #pragma once
 
 #include <bit>
@@ -40,11 +42,23 @@ class ElementaryMemo {
   static ElementaryMemo& forThisThread() {
     // In the header, so that the lookup is a load from the thread's own
     // storage at each call (one per tree), not a call.
-    thread_local ElementaryMemo* memo = nullptr;
+    ElementaryMemo*& memo = threadMemo();
     if (memo == nullptr) [[unlikely]]
       memo = newForThisThread();
     return *memo;
   }
+
+  // Gives the calling thread's memo, if it has one, to the next thread that
+  // asks for one, its values kept (they are the functions' own). For a
+  // thread about to end: a process that runs batch after batch on new
+  // threads (the R and Python modules) then keeps as many memos as it ever
+  // had threads at once, not one for every thread it ever started. The
+  // thread must not use the memo afterwards; forThisThread() gives it one
+  // again.
+  static void releaseThisThread();
+
+  // Memos made so far in the process (for tests).
+  static int64_t madeSoFar();
 
   ElementaryMemo();
   ~ElementaryMemo();
@@ -104,6 +118,10 @@ class ElementaryMemo {
   static constexpr uint64_t Unfilled = 0x7ff0000000000001ULL;
 
   static ElementaryMemo* newForThisThread();
+  static ElementaryMemo*& threadMemo() {
+    thread_local ElementaryMemo* memo = nullptr;
+    return memo;
+  }
 
   struct Key {
     uint64_t first;

@@ -114,5 +114,34 @@ TEST(ElementaryMemoTest, EachThreadHasItsOwn) {
   EXPECT_NE(other, mine);
 }
 
+// A thread that ends gives its memo back; the next thread that asks gets it
+// with its values, and no two threads alive at once share one.
+TEST(ElementaryMemoTest, AMemoGivenBackGoesToTheNextThreadWithItsValues) {
+  auto square = [] { return 2.0 * 2.0; };
+  ElementaryMemo* first = nullptr;
+  int64_t computedBefore = 0;
+  std::thread([&] {
+    first = &ElementaryMemo::forThisThread();
+    first->byTenths(3, 20, square);
+    computedBefore = first->computed();
+    ElementaryMemo::releaseThisThread();
+  }).join();
+  ElementaryMemo* second = nullptr;
+  int64_t computedAfter = 0;
+  std::thread([&] {
+    second = &ElementaryMemo::forThisThread();
+    EXPECT_EQ(second->byTenths(3, 20, [] { return -1.0; }), 4.0);  // not computed again
+    computedAfter = second->computed();
+    // Two threads at once: the other one gets a memo of its own.
+    ElementaryMemo* meanwhile = nullptr;
+    std::thread([&] { meanwhile = &ElementaryMemo::forThisThread(); }).join();
+    EXPECT_NE(meanwhile, second);
+    ElementaryMemo::releaseThisThread();
+    ElementaryMemo::releaseThisThread();  // a second time: nothing to give back
+  }).join();
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(computedAfter, computedBefore);
+}
+
 }  // namespace
 }  // namespace biomasse

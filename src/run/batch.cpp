@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "biomass/elementary_memo.h"
 #include "output/wide_csv.h"
 #include "platform/path_text.h"
 #include "run/display_pacing.h"
@@ -66,7 +67,7 @@ class BatchRun {
         areas_(fs_, options),
         trees_(fs_, options, interrupts_),
         pacing_(display, clock_),
-        threads_(std::max(1, options.jobs)) {}
+        threads_(std::max(1, options.jobs), &ElementaryMemo::releaseThisThread) {}
 
   RunStatus run() {
     for (RunStatus (BatchRun::*phase)() :

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "biomass/elementary_memo.h"
 #include "output/csv_text.h"
 #include "output/result_table.h"
 #include "output/tree_csv.h"
@@ -122,6 +123,20 @@ TEST(BatchPhases, WritesTheHeaderAndEveryFilesRowsInListingOrderAndMakesThemDura
   EXPECT_EQ(g.fs.contents(Table), g.expectedRun(4) + g.expectedRun(4));
   EXPECT_EQ(g.fs.syncs(), 2);
   EXPECT_EQ(g.fs.directorySyncs(), 1);
+}
+
+// A process that runs batch after batch (the R and Python modules) keeps as
+// many memos of the equations' terms as it had workers at once: each run's
+// threads give theirs back as they end, and the next run's take them.
+TEST(BatchPhases, RunAfterRunReusesTheWorkersMemos) {
+  Fixture f(12);
+  f.options.jobs = 4;
+  const int64_t before = ElementaryMemo::madeSoFar();
+  for (int run = 0; run < 8; ++run) {
+    RunStatus status = f.run();
+    ASSERT_TRUE(status.ok()) << status.message;
+  }
+  EXPECT_LE(ElementaryMemo::madeSoFar() - before, 4) << "more memos than workers at once";
 }
 
 TEST(EntryNames, SortAfterAsciiUpperCasingTiesByTheRawBytes) {

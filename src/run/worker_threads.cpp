@@ -1,11 +1,12 @@
 #include "run/worker_threads.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace biomasse {
 
-WorkerThreads::WorkerThreads(int count) : limit_(std::max(0, count)) {
+WorkerThreads::WorkerThreads(int count, void (*atThreadEnd)()) : atThreadEnd_(atThreadEnd), limit_(std::max(0, count)) {
   if (limit_.load() > 0) {
     try {
       first_ = std::thread([this] {
@@ -14,6 +15,7 @@ WorkerThreads::WorkerThreads(int count) : limit_(std::max(0, count)) {
       });
       return;
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
   }
   started_ = true;  // no thread: run() works on the calling thread
@@ -48,15 +50,15 @@ int WorkerThreads::size() {
   return count_;
 }
 
-// On the first thread, while the owner goes on with its own work.
+// On the first thread, while the owner goes on with its own work. What
+// cannot be had (a thread, the memory for one) ends the starting there:
+// nothing may leave this thread.
 void WorkerThreads::startOthers(int count) {
-  others_.reserve(static_cast<size_t>(std::max(0, count - 1)));
-  for (int id = 1; id < count && id < limit_.load(); ++id) {
-    try {
-      others_.emplace_back([this, id] { serve(id); });
-    } catch (const std::system_error&) {
-      break;
-    }
+  try {
+    others_.reserve(static_cast<size_t>(std::max(0, count - 1)));
+    for (int id = 1; id < count && id < limit_.load(); ++id) others_.emplace_back([this, id] { serve(id); });
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -75,7 +77,7 @@ void WorkerThreads::serve(int id) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [&] { return quit_ || generation_ != seen; });
-    if (quit_) return;
+    if (quit_) break;
     seen = generation_;
     if (id >= wanted_) continue;
     const Task* task = task_;
@@ -84,6 +86,8 @@ void WorkerThreads::serve(int id) {
     lock.lock();
     if (--running_ == 0) done_.notify_all();
   }
+  lock.unlock();
+  if (atThreadEnd_ != nullptr) atThreadEnd_();
 }
 
 int WorkerThreads::run(int wanted, Task task) {

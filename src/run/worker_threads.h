@@ -3,17 +3,18 @@
 // files' rows), so that those do not each start threads of their own and the
 // threads are ready by the time the files have been chosen.
 //
-// WorkerThreads(count) starts one thread, which starts the other count - 1
-// while the caller goes on (listing the data directory, say); fewer when the
-// system refuses more (no memory for their stacks, a limit of threads), or
-// when limit() has lowered the count meanwhile. run(wanted, task) calls
-// task(id) for the ids 0 .. n-1, n = min(wanted, threads started), each on a
-// thread of its own, and returns n once every call has returned; with no
-// thread at all, or after release(), it calls task(0) on the calling thread
-// and returns 1. It waits for the starting to end first, so n does not
-// depend on timing. A
-// task must not throw (the callers catch what their work throws and hand it
-// on themselves); an exception leaving a task ends the program.
+// WorkerThreads(count, atThreadEnd) starts one thread, which starts the
+// other count - 1 while the caller goes on (listing the data directory, say);
+// fewer when the system refuses more (no memory for their stacks, a limit of
+// threads), or when limit() has lowered the count meanwhile. run(wanted,
+// task) calls task(id) for the ids 0 .. n-1, n = min(wanted, threads
+// started), each on a thread of its own, and returns n once every call has
+// returned; with no thread at all, or after release(), it calls task(0) on
+// the calling thread and returns 1. It waits for the starting to end first,
+// so n does not depend on timing. A task must not throw (the callers catch
+// what their work throws and hand it on themselves); an exception leaving a
+// task ends the program. Each thread calls atThreadEnd (if given) as the
+// last thing it does, for what belongs to the thread (a memo to give back).
 //
 // Thread-safety: one caller at a time (run, limit and the destructor from
 // the thread that owns the object); the tasks of one run() run in parallel.
@@ -44,7 +45,7 @@ class WorkerThreads {
     void (*call_)(void*, int);
   };
 
-  explicit WorkerThreads(int count);
+  explicit WorkerThreads(int count, void (*atThreadEnd)() = nullptr);
   ~WorkerThreads();
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
@@ -66,6 +67,7 @@ class WorkerThreads {
   void serve(int id);
   void waitUntilStarted(std::unique_lock<std::mutex>& lock);
 
+  void (*const atThreadEnd_)();
   std::atomic<int> limit_;
   std::thread first_;
   std::vector<std::thread> others_;  // written by the first thread until started_

@@ -99,5 +99,36 @@ TEST(WorkerThreads, EndsWhileStillStartingAndAfterALimit) {
   EXPECT_EQ(calls.load(), started);
 }
 
+// What a thread keeps of its own is given back as it ends: atThreadEnd runs
+// once on every thread, after its last task.
+std::mutex endedMutex;
+std::multiset<std::thread::id> ended;
+void noteEnd() {
+  std::lock_guard<std::mutex> lock(endedMutex);
+  ended.insert(std::this_thread::get_id());
+}
+
+TEST(WorkerThreads, EveryThreadCallsItsEndOnceAsItsLastThing) {
+  {
+    std::lock_guard<std::mutex> lock(endedMutex);
+    ended.clear();
+  }
+  std::set<std::thread::id> worked;
+  {
+    WorkerThreads threads(6, &noteEnd);
+    std::mutex mutex;
+    auto task = [&](int) {
+      std::lock_guard<std::mutex> lock(mutex);
+      worked.insert(std::this_thread::get_id());
+    };
+    ASSERT_EQ(threads.run(6, task), 6);
+    threads.run(6, task);
+    threads.release();
+  }
+  std::lock_guard<std::mutex> lock(endedMutex);
+  EXPECT_EQ(ended.size(), 6u);
+  for (std::thread::id id : worked) EXPECT_EQ(ended.count(id), 1u);
+}
+
 }  // namespace
 }  // namespace biomasse
