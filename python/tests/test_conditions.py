@@ -207,3 +207,36 @@ def test_out_of_memory_is_memory_error(plots_2000, megabytes):
     lines = result.stdout.split("\n")
     assert lines[0].startswith("MemoryError Nicht genug Arbeitsspeicher"), result.stdout + result.stderr
     assert lines[1] == str(2000 * 11), result.stdout
+
+
+MANY_CALLS = textwrap.dedent("""
+    import sys, numpy as np, biomasse
+    def rss_kib():
+        return int(open("/proc/self/status").read().split("VmRSS:")[1].split()[0])
+    species = np.tile(np.arange(1, 10), 20000)
+    d = np.linspace(7, 60, species.size)
+    h = np.linspace(5, 40, species.size)
+    def calls(n):
+        for _ in range(n):
+            biomasse.run_batch(sys.argv[1], jobs=8)
+            biomasse.tree_biomass(species, d, h)
+    calls(20)
+    before = rss_kib()
+    calls(40)
+    print(rss_kib() - before)
+""")
+
+
+def test_call_after_call_keeps_the_memory_it_had(tmp_path, plotgen):
+    """Each call runs on threads of its own; what they keep for the equations
+    goes to the next call's threads, so a session that calls again and again
+    stops growing (it grew by about 5 MB per pair of calls here: 211 MB over
+    the 40, against 4 to 9 MB now)."""
+    data = tmp_path / "Daten"
+    data.mkdir()
+    subprocess.run([plotgen, str(data), "100", "1"], check=True)
+    result = subprocess.run([sys.executable, "-c", MANY_CALLS, str(data)], capture_output=True, text=True,
+                            timeout=300)
+    assert result.returncode == 0, result.stderr
+    grown_kib = int(result.stdout.strip())
+    assert grown_kib < 40 * 1024, "%d KiB more after 40 more calls" % grown_kib
