@@ -22,6 +22,7 @@ WorkerThreads::WorkerThreads(int count, void (*atThreadEnd)()) : atThreadEnd_(at
 }
 
 WorkerThreads::~WorkerThreads() {
+  limit(0);  // a run that ends early need not wait for the rest to start
   release();
   std::unique_lock<std::mutex> lock(mutex_);
   waitUntilStarted(lock);  // the first thread has written others_
