@@ -130,7 +130,8 @@ TEST(ElementaryMemoTest, AMemoGivenBackGoesToTheNextThreadWithItsValues) {
   int64_t computedAfter = 0;
   std::thread([&] {
     second = &ElementaryMemo::forThisThread();
-    EXPECT_EQ(second->byTenths(3, 20, [] { return -1.0; }), 4.0);  // not computed again
+    // Not computed again (the build without fast paths remembers nothing).
+    EXPECT_EQ(second->byTenths(3, 20, [] { return -1.0; }), UseFastPaths ? 4.0 : -1.0);
     computedAfter = second->computed();
     // Two threads at once: the other one gets a memo of its own.
     ElementaryMemo* meanwhile = nullptr;
