@@ -5,6 +5,7 @@
 #include <new>
 #include <thread>
 
+#include "biomass/elementary_memo.h"
 #include "build_info.h"
 #include "display/display.h"
 #include "embed/arguments.h"
@@ -113,6 +114,8 @@ RunStatus runPolling(const std::function<RunStatus()>& work, const std::function
       } catch (const std::exception& error) {  // a thread the run could not start, say
         promise.set_value(RunStatus::exhausted(messages::threadUnstartable(error.what())));
       }
+      // A run that could start no thread of its own worked here.
+      ElementaryMemo::releaseThisThread();
     });
   } catch (const std::bad_alloc&) {
     return outOfMemoryStatus();
