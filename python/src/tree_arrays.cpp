@@ -65,9 +65,12 @@ TreeArrayCounts computeTreeArrays(Precision precision, const double* species, co
   constexpr int64_t Piece = 16384;
   const int64_t pieces = (n + Piece - 1) / Piece;
   std::vector<TreeArrayCounts> counts(static_cast<size_t>(pieces));
-  // Threads of this call, which give their memos back as they end, so that a
-  // session calling this again and again keeps as many as it had threads.
-  WorkerThreads workers(std::max(1, threads), &ElementaryMemo::releaseThisThread);
+  // Threads of this call, no more than there are pieces, which give their
+  // memos back as they end, so that a session calling this again and again
+  // keeps as many as it had threads. One piece is computed on the calling
+  // thread: starting a thread would cost ten times what a few trees do.
+  const int64_t useful = std::min<int64_t>(pieces, std::max(1, threads));
+  WorkerThreads workers(useful > 1 ? static_cast<int>(useful) : 0, &ElementaryMemo::releaseThisThread);
   forEachInParallel(
       workers, pieces, threads,
       [&](int64_t piece) {

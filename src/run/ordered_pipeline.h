@@ -1,12 +1,12 @@
 // Work on many items in parallel, results taken in order.
 //
 // runOrdered calls work(worker, index, slot) for the indexes 0 .. count-1 on
-// up to `jobs` of the run's threads (worker_threads.h), and consume(index, slot) strictly in index order,
-// one call at a time: the thread that finishes the oldest item not yet
-// consumed goes on to consume it and every finished item after it, so a
-// result is taken where it was made (no hand-off to another thread, no
-// wake-up) and the calls to consume may come from any of the threads, each
-// one after the other's return. At most `window` items are in flight (claimed
+// up to `jobs` of the run's threads (worker_threads.h), and consume(index,
+// slot) strictly in index order, one call at a time: the thread that
+// finishes the oldest item not yet consumed goes on to consume it and every
+// finished item after it, so a result is taken where it was made (no
+// hand-off to another thread, no wake-up) and the calls to consume may come
+// from any of the threads, each one after the other's return. At most `window` items are in flight (claimed
 // but not yet consumed), so memory stays bounded whatever the count; each has
 // one of `window` slots, reused round-robin; a worker that finds every slot
 // taken waits until a quarter of them (or enough for the items left) has
